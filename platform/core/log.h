@@ -1,0 +1,55 @@
+// The engine log: one stream of messages at five levels, each with a text, a stack-trace text and an
+// optional tag. Handlers subscribe and unsubscribe at any time, even from inside a handler while a
+// message is being delivered; a handler added during delivery hears from the next message on.
+// In a headless run every message is also written to stderr, one line per message, no time stamps.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace veloria {
+
+/// Severity of a log message.
+enum class LogLevel { Message, Warning, Error, Assert, Exception };
+
+/// One message as handlers receive it.
+struct LogEntry {
+  LogLevel level = LogLevel::Message;
+  std::string text;
+  std::string stackTrace;
+  std::string tag;
+};
+
+/// Handle returned by Subscribe, used to unsubscribe.
+using LogSubscription = int;
+
+/// The process-wide engine log.
+class Log {
+ public:
+  using Handler = std::function<void(const LogEntry&)>;
+
+  /// Writes a message at the given level.
+  static void Write(LogLevel level, std::string_view text, std::string_view tag = {});
+  /// Writes a full entry, stack-trace text included.
+  static void Write(const LogEntry& entry);
+  /// Writes a message at message level.
+  static void Info(std::string_view text, std::string_view tag = {}) { Write(LogLevel::Message, text, tag); }
+  /// Writes a message at warning level.
+  static void Warning(std::string_view text, std::string_view tag = {}) { Write(LogLevel::Warning, text, tag); }
+  /// Writes a message at error level.
+  static void Error(std::string_view text, std::string_view tag = {}) { Write(LogLevel::Error, text, tag); }
+  /// Writes a message at exception level, with the exception's type and text.
+  static void Exception(std::string_view text, std::string_view tag = {}) { Write(LogLevel::Exception, text, tag); }
+
+  /// Adds a handler; returns its subscription.
+  static LogSubscription Subscribe(Handler handler);
+  /// Removes a handler; safe during delivery and for unknown subscriptions.
+  static void Unsubscribe(LogSubscription subscription);
+  /// Whether messages are also written to stderr (on in headless runs and tests).
+  static void SetEchoToStderr(bool echo);
+  /// Name of a level as written on stderr ("message", "warning", ...).
+  static const char* LevelName(LogLevel level);
+};
+
+}  // namespace veloria
