@@ -1,0 +1,244 @@
+// The settings table, the settings file reader and base-address parsing.
+#include "platform/core/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "platform/core/log.h"
+
+namespace veloria {
+
+const std::vector<SettingInfo>& Settings::Known() {
+  static const std::vector<SettingInfo> known = {
+      {"chat_base_url", "VELORIA_CHAT_BASE_URL", "chat-base-url", "", "base address of the chat-completion service"},
+      {"stt_base_url", "VELORIA_STT_BASE_URL", "stt-base-url", "", "base address of the speech-to-text service"},
+      {"elevenlabs_base_url", "VELORIA_ELEVENLABS_BASE_URL", "elevenlabs-base-url", "",
+       "base address of the ElevenLabs speech service"},
+      {"elevenlabs_key", "VELORIA_ELEVENLABS_KEY", "", "", "key of the ElevenLabs speech service", true},
+      {"google_tts_base_url", "VELORIA_GOOGLE_TTS_BASE_URL", "google-tts-base-url", "",
+       "base address of the Google speech service"},
+      {"google_key", "VELORIA_GOOGLE_KEY", "", "", "key of the Google speech service", true},
+      {"graph_base_url", "VELORIA_GRAPH_BASE_URL", "graph-base-url", "", "base address of the social graph service"},
+      {"http_connect_timeout", "VELORIA_HTTP_CONNECT_TIMEOUT", "http-connect-timeout", "0",
+       "seconds to wait for a connection (0: no limit)"},
+      {"window_width", "VELORIA_WINDOW_WIDTH", "width", "1280", "window width in pixels"},
+      {"window_height", "VELORIA_WINDOW_HEIGHT", "height", "720", "window height in pixels"},
+      {"vsync", "VELORIA_VSYNC", "vsync", "1", "vertical sync (1 on, 0 off)"},
+  };
+  return known;
+}
+
+namespace {
+const SettingInfo* FindKnown(std::string_view name) {
+  for (const SettingInfo& s : Settings::Known())
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+void ReportOnce(const std::string& message) {
+  static std::set<std::string> reported;
+  if (reported.insert(message).second) Log::Warning(message);
+}
+}  // namespace
+
+std::string DefaultSettingsPath() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/veloria/settings.ini";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/veloria/settings.ini";
+  return "settings.ini";
+}
+
+bool Settings::LoadFile(const std::string& path, bool required, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (!required) return true;
+    if (error) *error = "cannot read the settings file " + path;
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string_view view = TrimView(line);
+    if (view.empty() || view.front() == '#' || view.front() == ';') continue;
+    const size_t eq = view.find('=');
+    if (eq == std::string_view::npos) {
+      ReportOnce("settings file " + path + " line " + std::to_string(number) + ": expected name = value");
+      continue;
+    }
+    const std::string_view name = TrimView(view.substr(0, eq));
+    const std::string_view value = TrimView(view.substr(eq + 1));
+    if (!FindKnown(name)) {
+      ReportOnce("unknown setting " + std::string(name) + " in " + path);
+      continue;
+    }
+    Set(name, std::string(value), SettingSource::File);
+  }
+  return true;
+}
+
+void Settings::LoadEnvironment() {
+  for (const SettingInfo& s : Known())
+    if (const char* v = std::getenv(s.environment.c_str()); v) Set(s.name, v, SettingSource::Environment);
+}
+
+bool Settings::SetFromCommandLine(std::string_view flag, std::string value) {
+  for (const SettingInfo& s : Known())
+    if (!s.flag.empty() && s.flag == flag) {
+      Set(s.name, std::move(value), SettingSource::CommandLine);
+      return true;
+    }
+  return false;
+}
+
+void Settings::Set(std::string_view name, std::string value, SettingSource source) {
+  if (!FindKnown(name)) {
+    ReportOnce("unknown setting " + std::string(name));
+    return;
+  }
+  Entry& e = m_values[std::string(name)];
+  e.value = std::move(value);
+  e.source = source;
+}
+
+std::string Settings::Get(std::string_view name) const {
+  auto it = m_values.find(name);
+  if (it != m_values.end()) return it->second.value;
+  const SettingInfo* info = FindKnown(name);
+  return info ? info->defaultValue : std::string();
+}
+
+bool Settings::Has(std::string_view name) const { return !Get(name).empty(); }
+
+int Settings::GetInt(std::string_view name, int fallback) const {
+  const std::string v = Get(name);
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  long parsed = std::strtol(v.c_str(), &end, 10);
+  if (*end != '\0') {
+    ReportOnce("setting " + std::string(name) + " is not a whole number");
+    return fallback;
+  }
+  return int(parsed);
+}
+
+double Settings::GetDouble(std::string_view name, double fallback) const {
+  const std::string v = Get(name);
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  double parsed = std::strtod(v.c_str(), &end);
+  if (*end != '\0') {
+    ReportOnce("setting " + std::string(name) + " is not a number");
+    return fallback;
+  }
+  return parsed;
+}
+
+bool Settings::GetBool(std::string_view name, bool fallback) const {
+  const std::string v = Get(name);
+  if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
+  if (v == "0" || v == "false" || v == "no" || v == "off") return false;
+  if (!v.empty()) ReportOnce("setting " + std::string(name) + " is not a yes/no value");
+  return fallback;
+}
+
+SettingSource Settings::Source(std::string_view name) const {
+  auto it = m_values.find(name);
+  return it == m_values.end() ? SettingSource::Default : it->second.source;
+}
+
+std::optional<std::string> Settings::ServiceUrl(std::string_view name, std::string_view path,
+                                                std::string* error) const {
+  const std::string value = Get(name);
+  const SettingInfo* info = FindKnown(name);
+  if (value.empty()) {
+    if (error) *error = "no base address set (" + (info ? info->environment : std::string(name)) + ")";
+    return std::nullopt;
+  }
+  std::string reason;
+  auto base = BaseUrl::Parse(value, &reason);
+  if (!base) {
+    if (error) *error = "bad base address in " + (info ? info->environment : std::string(name)) + ": " + reason;
+    return std::nullopt;
+  }
+  return base->Join(path);
+}
+
+std::string Settings::Describe() const {
+  std::string out;
+  for (const SettingInfo& s : Known()) {
+    out += "  " + s.environment;
+    if (!s.flag.empty()) out += " (--" + s.flag + ")";
+    out += ": " + s.help;
+    const std::string v = Get(s.name);
+    if (s.secret)
+      out += v.empty() ? " (not set)" : " (set)";
+    else if (!v.empty())
+      out += " [" + v + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+std::optional<BaseUrl> BaseUrl::Parse(std::string_view text, std::string* error) {
+  auto fail = [&](const char* why) -> std::optional<BaseUrl> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  BaseUrl url;
+  const size_t sep = text.find("://");
+  if (sep == std::string_view::npos) return fail("expected scheme://host[:port][/prefix]");
+  url.scheme = std::string(text.substr(0, sep));
+  if (url.scheme != "http" && url.scheme != "https") return fail("the scheme must be http or https");
+  std::string_view rest = text.substr(sep + 3);
+  if (rest.find_first_of("?#") != std::string_view::npos) return fail("a base address has no query or fragment");
+  if (rest.find_first_of(" \t\r\n") != std::string_view::npos) return fail("a base address has no blanks");
+  const size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  if (authority.find('@') != std::string_view::npos) return fail("a base address has no user name");
+  std::string_view host = authority;
+  if (!authority.empty() && authority.front() == '[') {  // IPv6 literal
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos) return fail("unclosed IPv6 address");
+    host = authority.substr(0, close + 1);
+    authority.remove_prefix(close + 1);
+  } else {
+    const size_t colon = authority.find(':');
+    host = authority.substr(0, colon);
+    authority = colon == std::string_view::npos ? std::string_view() : authority.substr(colon);
+  }
+  if (host.empty()) return fail("no host");
+  url.host = std::string(host);
+  if (!authority.empty()) {
+    if (authority.front() != ':' || authority.size() < 2) return fail("bad port");
+    int port = 0;
+    for (char c : authority.substr(1)) {
+      if (c < '0' || c > '9') return fail("bad port");
+      port = port * 10 + (c - '0');
+      if (port > 65535) return fail("bad port");
+    }
+    if (port == 0) return fail("bad port");
+    url.port = port;
+  }
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  url.prefix = std::string(path);
+  return url;
+}
+
+std::string BaseUrl::Join(std::string_view path) const {
+  std::string out = scheme + "://" + host;
+  if (port) out += ":" + std::to_string(port);
+  out += prefix;
+  if (!path.empty() && path.front() != '/') out += '/';
+  out += path;
+  return out;
+}
+
+}  // namespace veloria

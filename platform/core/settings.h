@@ -1,0 +1,84 @@
+// Settings: a table of known settings, each read from the settings file, overridden by its environment
+// variable, overridden by its command-line flag. Secrets (service keys) are never printed: Describe() and the
+// log show only whether a secret is set. Unknown names in the settings file are reported once.
+//
+// The settings file is lines of `name = value`; `#` starts a comment; blank lines are skipped.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veloria {
+
+/// One known setting.
+struct SettingInfo {
+  std::string name;         ///< name in the settings file ("chat_base_url")
+  std::string environment;  ///< environment variable ("VELORIA_CHAT_BASE_URL")
+  std::string flag;         ///< command-line flag without dashes ("chat-base-url"), empty for none
+  std::string defaultValue;
+  std::string help;
+  bool secret = false;
+};
+
+/// Where a setting's value came from.
+enum class SettingSource { Default, File, Environment, CommandLine };
+
+/// A service base address: scheme, host, optional port and optional path prefix.
+struct BaseUrl {
+  std::string scheme;
+  std::string host;
+  int port = 0;  ///< 0: the scheme's default
+  std::string prefix;  ///< path prefix without a trailing slash ("" or "/api")
+  /// The base joined with a service path ("/v1/chat/completions").
+  std::string Join(std::string_view path) const;
+  /// Parses a base address; nullopt with a reason for anything else (a query, a fragment, no host...).
+  static std::optional<BaseUrl> Parse(std::string_view text, std::string* error);
+};
+
+/// The resolved settings of this run.
+class Settings {
+ public:
+  /// The table of every known setting.
+  static const std::vector<SettingInfo>& Known();
+
+  /// Reads the settings file (missing is fine when `required` is false). Returns false with a reason otherwise.
+  bool LoadFile(const std::string& path, bool required, std::string* error);
+  /// Applies the environment variables of the known settings.
+  void LoadEnvironment();
+  /// Sets a value from the command line by flag name; false for an unknown flag.
+  bool SetFromCommandLine(std::string_view flag, std::string value);
+  /// Sets a value directly (tests, the game).
+  void Set(std::string_view name, std::string value, SettingSource source = SettingSource::CommandLine);
+
+  /// The value of a known setting (its default when unset).
+  std::string Get(std::string_view name) const;
+  /// True when the setting has a non-empty value.
+  bool Has(std::string_view name) const;
+  /// An integer setting, or the fallback when unset or malformed (malformed is logged once).
+  int GetInt(std::string_view name, int fallback) const;
+  /// A boolean setting: 1/0, true/false, yes/no, on/off.
+  bool GetBool(std::string_view name, bool fallback) const;
+  /// A double setting.
+  double GetDouble(std::string_view name, double fallback) const;
+  /// Where a setting came from.
+  SettingSource Source(std::string_view name) const;
+  /// A base-address setting joined with a service path; nullopt with a reason when unset or malformed.
+  std::optional<std::string> ServiceUrl(std::string_view name, std::string_view path, std::string* error) const;
+  /// One line per setting for --help and logs; secrets show only "(set)" or "(not set)".
+  std::string Describe() const;
+
+ private:
+  struct Entry {
+    std::string value;
+    SettingSource source = SettingSource::Default;
+  };
+  std::map<std::string, Entry, std::less<>> m_values;
+};
+
+/// The default location of the settings file: $XDG_CONFIG_HOME/veloria/settings.ini or ~/.config/veloria/settings.ini.
+std::string DefaultSettingsPath();
+
+}  // namespace veloria
