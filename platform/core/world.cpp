@@ -42,6 +42,16 @@ std::vector<std::string> SceneRegistry::Names() {
   return names;
 }
 
+namespace {
+std::string& FirstSceneName() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+void SceneRegistry::SetFirstScene(std::string name) { FirstSceneName() = std::move(name); }
+const std::string& SceneRegistry::FirstScene() { return FirstSceneName(); }
+
 void TemplateRegistry::Register(std::string name, TemplateBuilder builder) {
   Templates()[std::move(name)] = std::move(builder);
 }
@@ -531,13 +541,7 @@ void World::Step(double unscaledDelta) {
   RunStarts();
 
   // 4. Per-frame step.
-  {
-    const size_t count = m_behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
-      Behaviour* b = m_behaviours[i];
-      if (b && b->m_live && b->m_started) b->OnFrame();
-    }
-  }
+  RunPerFrameStep();
 
   // 5. Routines and delayed calls.
   ResumeRoutines();
@@ -564,6 +568,14 @@ void World::Step(double unscaledDelta) {
     std::string name = std::move(*m_pendingScene);
     m_pendingScene.reset();
     DoSceneLoad(name);
+  }
+}
+
+void World::RunPerFrameStep() {
+  const size_t count = m_behaviours.size();  // behaviours added during the step wait for the next frame
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = m_behaviours[i];
+    if (b && b->m_live && b->m_started) b->OnFrame();
   }
 }
 

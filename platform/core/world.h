@@ -59,6 +59,10 @@ class SceneRegistry {
   static const SceneBuilder* Find(std::string_view name);
   /// Names of all registered scenes, sorted.
   static std::vector<std::string> Names();
+  /// Marks the scene the game starts on.
+  static void SetFirstScene(std::string name);
+  /// The scene the game starts on ("" when none is marked).
+  static const std::string& FirstScene();
 };
 
 /// Template builders registered by name.
@@ -126,6 +130,8 @@ class World {
   // --- The frame ---
   /// Runs one frame of `unscaledDelta` seconds (real time in a window, the fixed step headless).
   void Step(double unscaledDelta);
+  /// Step 4 alone: every live, started behaviour's per-frame step in creation order.
+  void RunPerFrameStep();
   /// Flushes the destroy queue now (steps 2 and 9 do this).
   void FlushDestroyed();
   /// Clock and time scale.

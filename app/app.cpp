@@ -1,0 +1,81 @@
+// Start-up: command line, settings, key-value store, services, the first scene, then the chosen backend.
+#include "app/app.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/core/world.h"
+#include "platform/device/device.h"
+#include "platform/store/key_value_store.h"
+
+namespace veloria {
+
+namespace {
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+}  // namespace
+
+int RunMain(int argc, const char* const* argv) {
+  std::string error;
+  std::optional<CommandLine> cl = ParseCommandLine(argc, argv, &error);
+  if (!cl) {
+    std::cerr << "veloria: " << error << "\n";
+    return 2;
+  }
+  if (cl->help) {
+    std::cout << HelpText();
+    return 0;
+  }
+
+  const bool headless = cl->headless || !DisplayAvailable();
+  Log::SetEchoToStderr(true);
+
+  Settings settings;
+  const bool settingsGiven = !cl->settingsFile.empty();
+  const std::string settingsPath = settingsGiven ? cl->settingsFile : DefaultSettingsPath();
+  if (!settings.LoadFile(settingsPath, settingsGiven, &error)) {
+    std::cerr << "veloria: " << error << "\n";
+    return 3;
+  }
+  settings.LoadEnvironment();
+  for (const auto& [flag, value] : cl->settingFlags) settings.SetFromCommandLine(flag, value);
+
+  const std::string dataDir = cl->dataDir.empty() ? DataFolder().string() : cl->dataDir;
+  std::unique_ptr<KeyValueStore> store = KeyValueStore::Open(dataDir, &error);
+  if (!store) {
+    std::cerr << "veloria: cannot open the key-value store: " << error << "\n";
+    return 3;
+  }
+
+  World world;
+  Services& services = world.Services();
+  services.store = store.get();
+  services.settings = &settings;
+  services.headless = headless;
+
+  const std::string scene = cl->scene.empty() ? SceneRegistry::FirstScene() : cl->scene;
+  if (!SceneRegistry::Find(scene)) {
+    std::cerr << "veloria: no scene named \"" << scene << "\"; scenes:";
+    for (const std::string& name : SceneRegistry::Names()) std::cerr << " " << name;
+    std::cerr << "\n";
+    return 2;
+  }
+
+  if (!headless) Log::Info("no window backend in this build; running headless");
+  world.LoadSceneNow(scene);
+
+  HeadlessOptions options;
+  options.frameStep = cl->dt;
+  options.frames = cl->frames;
+  options.scriptPath = cl->script;
+  return RunHeadless(world, options, std::cout);
+}
+
+}  // namespace veloria

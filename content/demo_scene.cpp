@@ -1,0 +1,91 @@
+// "Demo": a small scene for trying the engine from a script: a counter that counts frames and taps, keeps its
+// total in the key-value store, and a pulse that toggles a lamp on a delayed call.
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
+#include "platform/store/key_value_store.h"
+
+namespace veloria {
+
+/// Counts frames and taps; saves and loads its tap total under "demo_taps".
+class DemoCounter : public Behaviour {
+ public:
+  int taps = 0;
+  int frames = 0;
+  float step = 1;
+  std::string title = "Demo counter";
+  bool started = false;
+
+  void OnStart() override {
+    started = true;
+    Log::Info("demo counter started");
+  }
+  void OnFrame() override { ++frames; }
+  void Tap() { taps += int(step); }
+  void Add(int amount) { taps += amount; }
+  void Rename(std::string text) { title = std::move(text); }
+  void Save() {
+    if (KeyValueStore* store = GetWorld().Services().store) store->SetInt("demo_taps", taps);
+  }
+  void Load() {
+    if (KeyValueStore* store = GetWorld().Services().store) taps = int(store->GetInt("demo_taps", 0));
+  }
+  int Total() const { return taps; }
+};
+
+VELORIA_REGISTER(DemoCounter, Behaviour) {
+  type.Field("taps", &DemoCounter::taps);
+  type.Field("frames", &DemoCounter::frames);
+  type.Field("step", &DemoCounter::step);
+  type.Field("title", &DemoCounter::title);
+  type.Field("started", &DemoCounter::started);
+  type.Op("Tap", &DemoCounter::Tap);
+  type.Op("Add", &DemoCounter::Add);
+  type.Op("Rename", &DemoCounter::Rename);
+  type.Op("Save", &DemoCounter::Save);
+  type.Op("Load", &DemoCounter::Load);
+  type.Op("Total", &DemoCounter::Total);
+}
+
+/// Switches a lamp on and off every `interval` game seconds through a delayed call by name; counts with a routine.
+class DemoPulse : public Behaviour {
+ public:
+  float interval = 0.5f;
+  bool lampOn = false;
+  int ticks = 0;
+  Ref<SceneObject> lamp;
+
+  void OnStart() override {
+    Invoke("Toggle", interval, interval);
+    StartRoutine(Tick());
+  }
+  void Toggle() {
+    lampOn = !lampOn;
+    if (lamp) lamp->SetActive(lampOn);
+  }
+  void Stop() { CancelInvoke("Toggle"); }
+  Routine Tick() {
+    for (;;) {
+      co_await Seconds(1);
+      ++ticks;
+    }
+  }
+};
+
+VELORIA_REGISTER(DemoPulse, Behaviour) {
+  type.Field("interval", &DemoPulse::interval);
+  type.Field("lampOn", &DemoPulse::lampOn);
+  type.Field("ticks", &DemoPulse::ticks);
+  type.Field("lamp", &DemoPulse::lamp);
+  type.Op("Toggle", &DemoPulse::Toggle);
+  type.Op("Stop", &DemoPulse::Stop);
+}
+
+VELORIA_SCENE("Demo") {
+  world.CreateObject("Counter").AddComponent<DemoCounter>();
+  SceneObject& lamp = world.CreateObject("Lamp");
+  lamp.SetActive(false);
+  world.CreateObject("Pulse").AddComponent<DemoPulse>([&](DemoPulse& p) { p.lamp = Ref<SceneObject>(lamp); });
+}
+
+}  // namespace veloria

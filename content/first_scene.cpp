@@ -1,0 +1,8 @@
+// The scene the game starts on.
+#include "platform/core/world.h"
+
+namespace veloria {
+namespace {
+const bool s_first = (SceneRegistry::SetFirstScene("Demo"), true);
+}
+}  // namespace veloria

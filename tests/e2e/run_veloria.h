@@ -1,0 +1,25 @@
+// Runs the veloria binary as a child process and collects its exit code and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+/// What a finished run left behind.
+struct RunResult {
+  int exitCode = -1;
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error (the log)
+};
+
+/// Runs veloria with arguments (and optional extra environment "NAME=VALUE"), waits, returns its output.
+RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+/// Path of a file in the e2e folder.
+std::string E2eFile(const std::string& name);
+
+/// A fresh empty temporary folder.
+std::string TempFolder(const std::string& tag);
+
+}  // namespace e2e

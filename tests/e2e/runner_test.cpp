@@ -1,0 +1,91 @@
+// The headless runner end to end: scripts that pass, fail and are malformed; determinism; the store across runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "run_veloria.h"
+
+using e2e::E2eFile;
+using e2e::RunVeloria;
+using e2e::TempFolder;
+
+namespace {
+
+std::string WriteScript(const std::string& dir, const std::string& text) {
+  const std::string path = dir + "/script.txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(RunnerTest, PassingScriptPrintsValuesAndIsDeterministic) {
+  const std::string data1 = TempFolder("pass1"), data2 = TempFolder("pass2");
+  auto first = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_pass.script"), "--data-dir", data1});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  for (const char* line : {"*.DemoCounter.Total -> 42", "Counter.DemoCounter.title = a \"quoted\" title",
+                           "Counter.DemoCounter.step = 1", "Pulse.DemoPulse.lamp = none\n", "Pulse.DemoPulse.lamp = Lamp",
+                           "greeting = hello there", "ratio = 0.25", "missing = none", "demo_taps = 42"})
+    EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
+  EXPECT_NE(first.err.find("done with the demo"), std::string::npos);
+  auto second = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_pass.script"), "--data-dir", data2});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.err, second.err);
+}
+
+TEST(RunnerTest, FailedExpectationExitsOneWithTheLine) {
+  auto r = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_fail.script"), "--data-dir",
+                       TempFolder("fail")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("FAILED script line 5: expect Counter DemoCounter taps 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("expected 2, got 1"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("never reached"), std::string::npos);
+}
+
+TEST(RunnerTest, BadLinesAndBadCommandLinesExitTwo) {
+  const std::string dir = TempFolder("bad");
+  struct Row {
+    const char* script;
+    const char* message;
+  } rows[] = {
+      {"frames 1\njump 3\n", "script line 2: unknown command jump"},
+      {"frames\n", "script line 1: usage: frames N"},
+      {"log \"unclosed\n", "script line 1: unclosed double quote"},
+      {"frames 1\n\ncall Nobody DemoCounter Tap\n", "script line 3: call Nobody DemoCounter Tap\n  no object named Nobody"},
+      {"call Counter DemoCounter Add many\n", "argument 1 is not a int"},
+      {"get Counter DemoCounter nothing\n", "DemoCounter has no field nothing"},
+      {"frames -1\n", "N must be a whole number"},
+      {"load Nowhere\n", "no scene named Nowhere"},
+  };
+  for (const Row& row : rows) {
+    auto r = RunVeloria({"--headless", "--scene", "Demo", "--script", WriteScript(dir, row.script), "--data-dir", dir});
+    EXPECT_EQ(r.exitCode, 2) << row.script;
+    EXPECT_NE(r.out.find(row.message), std::string::npos) << row.script << "\n" << r.out;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--headless", "--frames", "x"}, {"--bogus"}, {"--headless", "--scene", "Nowhere"},
+        {"--headless", "--dt", "0"}}) {
+    auto r = RunVeloria(args);
+    EXPECT_EQ(r.exitCode, 2) << args.back();
+    EXPECT_FALSE(r.err.empty());
+  }
+  auto help = RunVeloria({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* word : {"--headless", "--script", "store-set", "VELORIA_CHAT_BASE_URL", "settle"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST(RunnerTest, StoreOutlivesTheProcess) {
+  const std::string dir = TempFolder("store");
+  auto write = RunVeloria({"--headless", "--scene", "Demo", "--data-dir", dir, "--script",
+                           WriteScript(dir, "call Counter DemoCounter Add 7\ncall Counter DemoCounter Save\n"
+                                            "store-set int lives 3\n")});
+  ASSERT_EQ(write.exitCode, 0) << write.out << write.err;
+  auto read = RunVeloria({"--headless", "--scene", "Demo", "--data-dir", dir, "--script",
+                          WriteScript(dir, "call Counter DemoCounter Load\nexpect Counter DemoCounter taps 7\n"
+                                           "store-get lives\n")});
+  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
+  EXPECT_NE(read.out.find("lives = 3"), std::string::npos) << read.out;
+}
+
+}  // namespace
