@@ -1,0 +1,55 @@
+// The persistent key-value store: integers, floats and strings by key, kept in one SQLite file in a folder of
+// the user's (the chat-service key lives here, so the file is readable by its owner only). Every value is
+// loaded into memory when the store opens, so a read is a map lookup; every write goes straight through to the
+// file and is committed before the setter returns, so a value that was set survives the process being killed
+// at any moment. A file that is not one of ours is refused and left exactly as it is. One thread uses a store.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace veloria {
+
+/// Persistent values by key in `<folder>/store.sqlite3`, cached in memory and written through.
+class KeyValueStore {
+ public:
+  /// Opens or creates the store in the folder (created 0700); nullptr with the reason in *error when it cannot.
+  static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& folder, std::string* error);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  /// Stores an integer; false, with the previous value kept, when the write could not be committed.
+  bool SetInt(std::string_view key, int64_t value);
+  /// Stores a float (kept as a double); false, with the previous value kept, when the write failed or is NaN.
+  bool SetFloat(std::string_view key, float value);
+  /// Stores a string; false, with the previous value kept, when the write could not be committed.
+  bool SetString(std::string_view key, std::string_view value);
+
+  /// The integer under the key; the fallback when absent or of another kind (with a warning).
+  int64_t GetInt(std::string_view key, int64_t fallback = 0) const;
+  /// The float under the key; the fallback when absent or of another kind (with a warning).
+  float GetFloat(std::string_view key, float fallback = 0.0f) const;
+  /// The string under the key; the fallback when absent or of another kind (with a warning).
+  std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+
+  /// Whether the key holds a value of any kind.
+  bool HasKey(std::string_view key) const;
+  /// Removes the key; false when the removal could not be committed.
+  bool DeleteKey(std::string_view key);
+  /// Removes every key; false when the removal could not be committed.
+  bool DeleteAll();
+
+  /// The store's file.
+  const std::filesystem::path& FilePath() const;
+
+ private:
+  struct Impl;
+  explicit KeyValueStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace veloria
