@@ -15,6 +15,7 @@ class DemoCounter : public Behaviour {
   float step = 1;
   std::string title = "Demo counter";
   bool started = false;
+  Ref<SceneObject> buddy;  ///< set by nobody: prints as none
 
   void OnStart() override {
     started = true;
@@ -39,6 +40,7 @@ VELORIA_REGISTER(DemoCounter, Behaviour) {
   type.Field("step", &DemoCounter::step);
   type.Field("title", &DemoCounter::title);
   type.Field("started", &DemoCounter::started);
+  type.Field("buddy", &DemoCounter::buddy);
   type.Op("Tap", &DemoCounter::Tap);
   type.Op("Add", &DemoCounter::Add);
   type.Op("Rename", &DemoCounter::Rename);

@@ -311,6 +311,17 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view fall
   return value ? std::get<std::string>(*value) : std::string(fallback);
 }
 
+StoreKind KeyValueStore::KindOf(std::string_view key) const {
+  const auto it = m_impl->values.find(key);
+  if (it == m_impl->values.end()) return StoreKind::None;
+  switch (static_cast<Kind>(it->second.index())) {
+    case Kind::Int: return StoreKind::Int;
+    case Kind::Float: return StoreKind::Float;
+    case Kind::String: return StoreKind::String;
+  }
+  return StoreKind::None;
+}
+
 bool KeyValueStore::HasKey(std::string_view key) const { return m_impl->values.find(key) != m_impl->values.end(); }
 
 bool KeyValueStore::DeleteKey(std::string_view key) {

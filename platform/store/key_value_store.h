@@ -13,6 +13,9 @@
 
 namespace veloria {
 
+/// The kind of value a key holds.
+enum class StoreKind { None, Int, Float, String };
+
 /// Persistent values by key in `<folder>/store.sqlite3`, cached in memory and written through.
 class KeyValueStore {
  public:
@@ -36,6 +39,8 @@ class KeyValueStore {
   /// The string under the key; the fallback when absent or of another kind (with a warning).
   std::string GetString(std::string_view key, std::string_view fallback = {}) const;
 
+  /// The kind of value under the key (None when absent).
+  StoreKind KindOf(std::string_view key) const;
   /// Whether the key holds a value of any kind.
   bool HasKey(std::string_view key) const;
   /// Removes the key; false when the removal could not be committed.

@@ -23,7 +23,7 @@ TEST(RunnerTest, PassingScriptPrintsValuesAndIsDeterministic) {
   auto first = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_pass.script"), "--data-dir", data1});
   ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
   for (const char* line : {"*.DemoCounter.Total -> 42", "Counter.DemoCounter.title = a \"quoted\" title",
-                           "Counter.DemoCounter.step = 1", "Pulse.DemoPulse.lamp = none\n", "Pulse.DemoPulse.lamp = Lamp",
+                           "Counter.DemoCounter.step = 1", "Counter.DemoCounter.buddy = none", "Pulse.DemoPulse.lamp = Lamp",
                            "greeting = hello there", "ratio = 0.25", "missing = none", "demo_taps = 42"})
     EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
   EXPECT_NE(first.err.find("done with the demo"), std::string::npos);
