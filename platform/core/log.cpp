@@ -1,7 +1,10 @@
 // The engine log's delivery loop and its stderr echo.
 #include "platform/core/log.h"
 
+#include <execinfo.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace veloria {
@@ -38,8 +41,23 @@ const char* Log::LevelName(LogLevel level) {
   return "message";
 }
 
+std::string Log::StackTrace(int skipFrames) {
+  void* frames[48];
+  const int count = backtrace(frames, 48);
+  char** names = backtrace_symbols(frames, count);
+  std::string out;
+  for (int i = skipFrames; names && i < count; ++i) {
+    out += names[i];
+    out += '\n';
+  }
+  std::free(names);
+  return out;
+}
+
 void Log::Write(LogLevel level, std::string_view text, std::string_view tag) {
-  Write(LogEntry{level, std::string(text), std::string(), std::string(tag)});
+  // Only the severe levels pay for a stack trace; it goes to handlers, not to stderr (it holds addresses).
+  std::string trace = level >= LogLevel::Error ? StackTrace(2) : std::string();
+  Write(LogEntry{level, std::string(text), std::move(trace), std::string(tag)});
 }
 
 void Log::Write(const LogEntry& entry) {

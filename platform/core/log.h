@@ -41,6 +41,13 @@ class Log {
   static void Error(std::string_view text, std::string_view tag = {}) { Write(LogLevel::Error, text, tag); }
   /// Writes a message at exception level, with the exception's type and text.
   static void Exception(std::string_view text, std::string_view tag = {}) { Write(LogLevel::Exception, text, tag); }
+  /// Writes a message at assertion level when the condition does not hold; returns the condition.
+  static bool Assert(bool condition, std::string_view text, std::string_view tag = {}) {
+    if (!condition) Write(LogLevel::Assert, text, tag);
+    return condition;
+  }
+  /// The calling thread's stack as text, one frame a line (attached to error, assertion and exception entries).
+  static std::string StackTrace(int skipFrames = 1);
 
   /// Adds a handler; returns its subscription.
   static LogSubscription Subscribe(Handler handler);
