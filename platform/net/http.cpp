@@ -323,7 +323,8 @@ std::shared_ptr<HttpTransfer> HttpClient::Send(HttpRequest request, HttpTransfer
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::State::OnReplyData);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
   // curl's own default when given 0 is a 300 s connect limit; "none" is the largest limit it accepts.
-  const long connectMs = m_impl->connectTimeoutSeconds > 0 ? long(m_impl->connectTimeoutSeconds) * 1000L : long(INT_MAX);
+  const int seconds = m_impl->connectTimeoutSeconds;
+  const long connectMs = seconds > 0 ? long(seconds) * 1000L : long(INT_MAX);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
   if (state.maxReplyBytes != 0)
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(state.maxReplyBytes));

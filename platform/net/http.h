@@ -17,28 +17,27 @@ namespace veloria {
 
 /// One header line, name and value as sent or received.
 struct HttpHeader {
-  std::string name;
-  std::string value;
+  std::string name;   ///< Header name, as written.
+  std::string value;  ///< Header value, without surrounding blanks.
 };
 
 /// One part of a multipart form: a text field, or a file given as bytes or as a path read when sent.
 struct HttpFormPart {
-  std::string name;
-  std::string fileName;
-  std::string contentType;
-  std::vector<std::uint8_t> bytes;
-  std::string filePath;
-  bool isFile = false;
+  std::string name;                 ///< Form field name.
+  std::string fileName;             ///< File name sent with a file part.
+  std::string contentType;          ///< Content type of the part; empty sends none (files: curl's guess).
+  std::vector<std::uint8_t> bytes;  ///< Contents of a text field or of a file part given as bytes.
+  std::string filePath;             ///< When not empty, the file part's contents are read from this path.
+  bool isFile = false;              ///< A file part rather than a text field.
 };
 
 /// Everything needed to make one request.
 struct HttpRequest {
-  std::string method = "GET";
-  std::string url;
-  std::vector<HttpHeader> headers;
-  std::vector<std::uint8_t> body;
-  /// When not empty, sent as multipart/form-data in place of the body.
-  std::vector<HttpFormPart> form;
+  std::string method = "GET";          ///< GET, POST, PUT, PATCH, DELETE, HEAD or any other verb.
+  std::string url;                     ///< Full http:// or https:// URL.
+  std::vector<HttpHeader> headers;     ///< Sent in this order.
+  std::vector<std::uint8_t> body;      ///< Raw body bytes.
+  std::vector<HttpFormPart> form;      ///< When not empty, sent as multipart/form-data in place of the body.
 
   /// An empty GET request.
   HttpRequest() = default;
@@ -72,13 +71,13 @@ enum class HttpOutcome {
 
 /// What a finished transfer got back.
 struct HttpResult {
-  HttpOutcome outcome = HttpOutcome::InProgress;
+  HttpOutcome outcome = HttpOutcome::InProgress;  ///< How the transfer ended.
   /// Empty on success; the status line ("HTTP/1.1 401 Unauthorized", "HTTP/2 401") for a status of 400 or
   /// more; otherwise the transport's own message.
   std::string error;
-  long responseCode = 0;
-  std::vector<HttpHeader> headers;
-  std::vector<std::uint8_t> body;
+  long responseCode = 0;             ///< HTTP status of the reply; 0 when none arrived.
+  std::vector<HttpHeader> headers;   ///< Reply headers in the order received (of the last reply after redirects).
+  std::vector<std::uint8_t> body;    ///< Reply body bytes.
 
   /// The body as text.
   std::string Text() const;
@@ -129,7 +128,8 @@ class HttpClient {
 
   /// Starts a request; it completes inside a later Poll, never inside Send.
   std::shared_ptr<HttpTransfer> Send(HttpRequest request, HttpTransfer::Callback callback = {});
-  /// Advances every transfer without waiting and completes the finished ones, running their callbacks.
+  /// Advances every transfer without waiting and completes the finished ones, running their callbacks;
+  /// a call from inside such a callback does nothing.
   void Poll();
   /// Number of transfers sent and neither completed nor cancelled.
   size_t InFlight() const;

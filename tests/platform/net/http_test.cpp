@@ -113,8 +113,8 @@ class HttpClientTest : public ::testing::Test {
   }
 
   HttpRequest ChatRequest(std::string_view key) {
-    const nlohmann::json body = {{"model", "mireth-1"},
-                                 {"messages", {{{"role", "user"}, {"content", "Hallo \"Mireth\", wie geht's? 안녕"}}}}};
+    const nlohmann::json message = {{"role", "user"}, {"content", "Hallo \"Mireth\", wie geht's? 안녕"}};
+    const nlohmann::json body = {{"model", "mireth-1"}, {"messages", nlohmann::json::array({message})}};
     HttpRequest request("POST", m_server.Url("/chat"));
     request.AddHeader("Authorization", std::string("Bearer ") + std::string(key));
     request.SetBody(body.dump(), "application/json");
@@ -199,6 +199,32 @@ TEST_F(HttpClientTest, RefusedConnectionReportsCurlsMessage) {
   EXPECT_TRUE(std::regex_match(result.error, expected)) << result.error;
 }
 
+TEST_F(HttpClientTest, ConnectTimeoutEndsAnUnansweredConnect) {
+  // A listener whose accept queue is full drops new connection requests, so the connect never completes.
+  RawSocket full;
+  ::listen(full.Fd(), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(full.Port()));
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(fd);
+  }
+  m_client.SetConnectTimeoutSeconds(1);
+  const auto start = std::chrono::steady_clock::now();
+  auto transfer = SendAndWait(HttpRequest("GET", full.Url("/")));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  for (int fd : fillers) ::close(fd);
+  const HttpResult& result = transfer->Result();
+  EXPECT_EQ(result.outcome, HttpOutcome::ConnectionError);
+  EXPECT_EQ(result.error.rfind("Connection timeout after", 0), 0u) << result.error;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
 TEST_F(HttpClientTest, MultipartFormArrivesAsBuilt) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("veloria-net-" + std::to_string(::getpid()) + "-notes.txt");
@@ -258,6 +284,7 @@ struct ReplyLimitCase {
   bool chunked;
   size_t replyBytes;
   size_t limit;
+  friend void PrintTo(const ReplyLimitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HttpReplyLimitTest : public HttpClientTest, public ::testing::WithParamInterface<ReplyLimitCase> {};

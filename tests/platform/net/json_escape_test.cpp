@@ -29,14 +29,18 @@ TEST(JsonEscapeTest, EscapesExactly) {
       {"\xff\xfe broken utf-8"sv, "\xff\xfe broken utf-8"sv},
       {"\"\\\"\n"sv, "\\\"\\\\\\\"\\n"sv},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(JsonEscape(cases[i].input), cases[i].expected) << "case " << i;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(JsonEscape(cases[i].input), cases[i].expected) << "case " << i;
 }
 
 TEST(JsonEscapeTest, ReaderGetsEveryAsciiByteBack) {
   std::string all;
   for (int byte = 0; byte < 0x80; ++byte) all += char(byte);
   all += "héllo 안녕";
-  EXPECT_EQ(nlohmann::json::parse("\"" + JsonEscape(all) + "\"").get<std::string>(), all);
+  std::string literal(1, '"');
+  literal += JsonEscape(all);
+  literal += '"';
+  EXPECT_EQ(nlohmann::json::parse(literal).get<std::string>(), all);
 }
 
 }  // namespace
