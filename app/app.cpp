@@ -10,6 +10,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/net/http_routine.h"
 #include "platform/store/key_value_store.h"
 
 namespace veloria {
@@ -55,9 +56,18 @@ int RunMain(int argc, const char* const* argv) {
   }
 
   World world;
+  HttpSystem http;
+  http.Client().SetConnectTimeoutSeconds(settings.GetInt("http_connect_timeout", 0));
+  world.AddSystem(&http);
+  MemoryClipboard clipboard;
+  AdService ads;
+
   Services& services = world.Services();
   services.store = store.get();
   services.settings = &settings;
+  services.http = &http.Client();
+  services.clipboard = &clipboard;
+  services.ads = &ads;
   services.headless = headless;
 
   const std::string scene = cl->scene.empty() ? SceneRegistry::FirstScene() : cl->scene;

@@ -10,7 +10,8 @@ class HttpClient;
 class AudioSystem;
 class SpeechServices;
 class UiSystem;
-class DeviceServices;
+class Clipboard;
+class AdService;
 class ResourceStore;
 
 /// Platform services reachable from game code through World::Services().
@@ -21,7 +22,8 @@ struct Services {
   AudioSystem* audio = nullptr;
   SpeechServices* speech = nullptr;
   UiSystem* ui = nullptr;
-  DeviceServices* device = nullptr;
+  Clipboard* clipboard = nullptr;
+  AdService* ads = nullptr;
   ResourceStore* resources = nullptr;
   bool headless = true;
 };
