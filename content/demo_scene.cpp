@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/net/http_routine.h"
 #include "platform/store/key_value_store.h"
 
 namespace veloria {
@@ -83,7 +84,40 @@ VELORIA_REGISTER(DemoPulse, Behaviour) {
   type.Op("Stop", &DemoPulse::Stop);
 }
 
+/// Fetches a page with a GET from a routine and keeps the reply's status and text.
+class DemoFetch : public Behaviour {
+ public:
+  std::string reply;
+  std::string error;
+  int status = 0;
+  bool busy = false;
+
+  void Fetch(std::string url) {
+    if (!GetWorld().Services().http) return;
+    busy = true;
+    StartRoutine(Get(std::move(url)));
+  }
+  Routine Get(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    HttpResult result = co_await GetWorld().Services().http->Send(std::move(request));
+    status = int(result.responseCode);
+    reply = result.Text();
+    error = result.error;
+    busy = false;
+  }
+};
+
+VELORIA_REGISTER(DemoFetch, Behaviour) {
+  type.Field("reply", &DemoFetch::reply);
+  type.Field("error", &DemoFetch::error);
+  type.Field("status", &DemoFetch::status);
+  type.Field("busy", &DemoFetch::busy);
+  type.Op("Fetch", &DemoFetch::Fetch);
+}
+
 VELORIA_SCENE("Demo") {
+  world.CreateObject("Fetch").AddComponent<DemoFetch>();
   world.CreateObject("Counter").AddComponent<DemoCounter>();
   SceneObject& lamp = world.CreateObject("Lamp");
   lamp.SetActive(false);
