@@ -55,12 +55,14 @@ int RunMain(int argc, const char* const* argv) {
     return 3;
   }
 
-  World world;
+  // Services outlive the world: its teardown still runs destruction calls that may reach them.
   HttpSystem http;
   http.Client().SetConnectTimeoutSeconds(settings.GetInt("http_connect_timeout", 0));
-  world.AddSystem(&http);
   MemoryClipboard clipboard;
   AdService ads;
+
+  World world;
+  world.AddSystem(&http);
 
   Services& services = world.Services();
   services.store = store.get();

@@ -151,6 +151,8 @@ World::~World() {
   for (auto& slot : m_routines)
     if (slot->handle) slot->handle.destroy();
   m_routines.clear();
+  for (EngineSystem* system : m_systems) system->m_world = nullptr;
+  m_systems.clear();
   if (s_current == this) s_current = m_previous;
 }
 
@@ -484,11 +486,20 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 // The frame
 // ---------------------------------------------------------------------------------------------------------------
 
+EngineSystem::~EngineSystem() {
+  if (m_world) m_world->RemoveSystem(this);
+}
+
 void World::AddSystem(EngineSystem* system) {
+  if (system->m_world && system->m_world != this) system->m_world->RemoveSystem(system);
+  system->m_world = this;
   if (std::find(m_systems.begin(), m_systems.end(), system) == m_systems.end()) m_systems.push_back(system);
 }
 
-void World::RemoveSystem(EngineSystem* system) { std::erase(m_systems, system); }
+void World::RemoveSystem(EngineSystem* system) {
+  std::erase(m_systems, system);
+  if (system->m_world == this) system->m_world = nullptr;
+}
 
 bool World::WorkInFlight() const {
   for (const EngineSystem* s : m_systems)

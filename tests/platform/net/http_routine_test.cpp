@@ -48,8 +48,8 @@ class HttpRoutineTest : public ::testing::Test {
   }
   std::atomic<bool> release{false};
   test::LoopbackServer server;
-  World world;
   HttpSystem http;
+  World world;
 };
 
 TEST_F(HttpRoutineTest, ResumesInALaterFrameWithTheReply) {
