@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "platform/audio/audio_system.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -60,14 +61,23 @@ int RunMain(int argc, const char* const* argv) {
   http.Client().SetConnectTimeoutSeconds(settings.GetInt("http_connect_timeout", 0));
   MemoryClipboard clipboard;
   AdService ads;
+  AudioSystem audio(headless);
+  if (!cl->mic.empty()) {
+    // A missing or bad file is reported by the microphone, which then captures silence; the run goes on.
+    audio.SetMicrophoneFile(cl->mic);
+  }
+  if (!headless) audio.OpenOutput();
 
   World world;
   world.AddSystem(&http);
+  world.AddSystem(&audio);
 
   Services& services = world.Services();
   services.store = store.get();
   services.settings = &settings;
   services.http = &http.Client();
+  services.audio = &audio;
+  services.resources = &audio.Resources();
   services.clipboard = &clipboard;
   services.ads = &ads;
   services.headless = headless;
