@@ -307,17 +307,20 @@ TEST(ZuAudioManagerKillExisting, NameAndClipOfOneLibraryClipShareAnEmitter) {
 
 TEST(ZuAudioManagerKillExisting, AnEmitterDestroyedFromOutsideIsMadeAgain) {
   for (Path path : {Path::StoreName, Path::Clip}) {
-    SCOPED_TRACE(PathName(path));
-    Rig rig;
-    Player player{path};
-    player.Setup(rig);
-    player.Play(rig, 1, 1, true, 0);
-    Destroy(&rig.OnlyEffect().Object());
-    rig.world.FlushDestroyed();
-    EXPECT_TRUE(rig.Effects().empty());
-    player.Play(rig, 0.5f, 1, true, 0);
-    EXPECT_TRUE(rig.OnlyEffect().IsPlaying());
-    EXPECT_FLOAT_EQ(rig.Level(), 0.5f * 0.5f);
+    for (bool flushed : {false, true}) {
+      SCOPED_TRACE(std::string(PathName(path)) + (flushed ? ", flushed" : ", queued"));
+      Rig rig;
+      Player player{path};
+      player.Setup(rig);
+      player.Play(rig, 1, 1, true, 0);
+      Destroy(&rig.OnlyEffect().Object());
+      if (flushed) rig.world.FlushDestroyed();
+      EXPECT_TRUE(rig.Effects().empty());
+      player.Play(rig, 0.5f, 1, true, 0);
+      rig.world.Step(0.02);
+      EXPECT_TRUE(rig.OnlyEffect().IsPlaying());
+      EXPECT_FLOAT_EQ(rig.Level(), 0.5f * 0.5f);
+    }
   }
 }
 
