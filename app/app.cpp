@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/core/log.h"
@@ -67,10 +68,12 @@ int RunMain(int argc, const char* const* argv) {
     audio.SetMicrophoneFile(cl->mic);
   }
   if (!headless) audio.OpenOutput();
+  AnimationSystem animation;
 
   World world;
   world.AddSystem(&http);
   world.AddSystem(&audio);
+  world.AddSystem(&animation);
 
   Services& services = world.Services();
   services.store = store.get();
@@ -78,6 +81,7 @@ int RunMain(int argc, const char* const* argv) {
   services.http = &http.Client();
   services.audio = &audio;
   services.resources = &audio.Resources();
+  services.animation = &animation;
   services.clipboard = &clipboard;
   services.ads = &ads;
   services.headless = headless;

@@ -13,6 +13,7 @@ class UiSystem;
 class Clipboard;
 class AdService;
 class ResourceStore;
+class AnimationSystem;
 
 /// Platform services reachable from game code through World::Services().
 struct Services {
@@ -25,6 +26,7 @@ struct Services {
   Clipboard* clipboard = nullptr;
   AdService* ads = nullptr;
   ResourceStore* resources = nullptr;
+  AnimationSystem* animation = nullptr;
   bool headless = true;
 };
 
