@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 
 using namespace veloria;
 
@@ -254,9 +255,9 @@ Ref<AudioEmitter> ZuAudioManager::GetMusicComponent() const { return _activeMusi
 // The manager stays a root that survives scene loads and follows the listener instead of becoming its child,
 // which would tie the manager, its library and its music to the camera's scene.
 void ZuAudioManager::FollowMainListener() {
-  SceneObject* camera = GetWorld().FindWithTag("MainCamera");
+  Camera* camera = Camera::Main(GetWorld());
   if (!camera || !camera->GetComponent<AudioListener>()) return;
-  m_listenerObject = Ref<SceneObject>(camera);
+  m_listenerObject = Ref<SceneObject>(camera->Object());
   MoveTo(camera->transform().Position());
 }
 

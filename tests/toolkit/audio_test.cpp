@@ -9,6 +9,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "toolkit/audio.h"
 
 using namespace veloria;
@@ -439,9 +440,12 @@ TEST_F(ZuAudioManagerMusic, StopMusicBeforeAnyMusicDoesNothing) {
 // scene loads, and positional effects stay where they were placed.
 TEST_F(ZuAudioManagerMusic, FollowsTheMainListenerAndKeepsPlayingAcrossSceneLoads) {
   SceneRegistry::Register("AudioMgrCamera", [](World& w) {
+    SceneObject& side = w.CreateObject("Side Camera");
+    side.AddComponent<Camera>([](Camera& c) { c.depth = -1; });
+    side.AddComponent<AudioListener>();
     SceneObject& camera = w.CreateObject("Main Camera");
-    camera.tag = "MainCamera";
     camera.transform().SetPosition(glm::vec3(5, 0, 0));
+    camera.AddComponent<Camera>();
     camera.AddComponent<AudioListener>();
   });
   ASSERT_TRUE(rig.world.LoadSceneNow("AudioMgrCamera"));
@@ -465,8 +469,9 @@ TEST_F(ZuAudioManagerMusic, FollowsTheMainListenerAndKeepsPlayingAcrossSceneLoad
 
 TEST_F(ZuAudioManagerMusic, ACameraWithoutAListenerIsNotFollowed) {
   SceneObject& camera = rig.world.CreateObject("Main Camera");
-  camera.tag = "MainCamera";
   camera.transform().SetPosition(glm::vec3(5, 0, 0));
+  camera.AddComponent<Camera>();
+  rig.world.CreateObject("Listener").AddComponent<AudioListener>();
   m.PlayMusic("Theme");
   rig.world.Step(0.02);
   EXPECT_EQ(m.transform().Position(), glm::vec3(0));
