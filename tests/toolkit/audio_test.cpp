@@ -91,12 +91,13 @@ TEST(ZuAudioManagerSingleton, ADestroyedManagerIsReplacedOnTheNextGet) {
   for (bool flushed : {false, true}) {
     Rig rig;
     ZuAudioManager* first = ZuAudioManager::Get();
+    const Ref<ZuAudioManager> firstRef(first);
     first->AddClipsToLibrary({Tone("Click", 1, 0.1f)});
     Destroy(&first->Object());
     if (flushed) rig.world.FlushDestroyed();
     ZuAudioManager* second = ZuAudioManager::Get();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first) << "flushed " << flushed;
+    EXPECT_FALSE(Ref<ZuAudioManager>(second) == firstRef) << "flushed " << flushed;
     EXPECT_TRUE(second->_clipLibrary.empty());
     EXPECT_EQ(second->Object().name, "ZuAudioManager");
   }
