@@ -175,6 +175,7 @@ class ZuDelegate : public ZuCallable {
   }
 };
 
+/// The argument types of a delegate come from its method: `ZuDelegate(this, &Widget::Close)`.
 template <class T, class C, class R, class... A>
 ZuDelegate(T*, R (C::*)(A...)) -> ZuDelegate<A...>;
 template <class T, class C, class R, class... A>
@@ -239,8 +240,11 @@ class ZuMessageManager : public veloria::Behaviour {
   /// Number of calls waiting.
   size_t PendingCount() const { return _events.size() + m_incoming.size(); }
 
+  /// Makes this manager the instance.
   void OnCreate() override;
+  /// Names the object "ZuMessageManager" and keeps it across scene loads.
   void OnStart() override;
+  /// Advances the clock and delivers the calls it has passed, in order.
   void OnFrame() override;
 
  private:
