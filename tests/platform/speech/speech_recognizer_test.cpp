@@ -105,6 +105,17 @@ TEST_F(RecognizerTest, SynthesisedPhrasesAreRecognisedUnderAGrammar) {
   EXPECT_EQ(log.Count("speech model ready in ", LogLevel::Message), 1);
 }
 
+TEST_F(RecognizerTest, MicrophoneAlreadyRecordingAtAnotherRateIsResampledAndLeftRunning) {
+  recognizer.SetGrammar(kGrammar);
+  mic.SetFile(SpokenWav("open the door"));
+  ASSERT_TRUE(mic.Start("", false, 10, 44100));
+  ASSERT_TRUE(recognizer.StartListening());
+  RunFrames(8);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0], "open the door");
+  EXPECT_TRUE(mic.IsRecording());
+}
+
 TEST_F(RecognizerTest, LanguageWithoutModelIsReportedOnceAndDeliversNothing) {
   recognizer.SetGrammar(kGrammar);
   mic.SetFile(SpokenWav("open the door"));
