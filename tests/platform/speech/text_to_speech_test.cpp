@@ -78,11 +78,13 @@ TEST(Synthesis, EveryListedLanguageHasAVoiceAndSpeaks) {
 }
 
 TEST(Synthesis, UnknownLanguageIsReportedOnceAndSpokenInEnglish) {
+  static int run = 0;  // reported once per process, so a repeated run needs a fresh code
+  const std::string code = "xx-Q" + std::to_string(++run);
   LogCapture log;
-  const PcmBuffer first = Synthesize("Hello there", {.language = "xx-QQ"});
-  const PcmBuffer second = Synthesize("Hello there", {.language = "xx-QQ"});
+  const PcmBuffer first = Synthesize("Hello there", {.language = code});
+  const PcmBuffer second = Synthesize("Hello there", {.language = code});
   ASSERT_EQ(log.problems.size(), 1u);
-  EXPECT_NE(log.problems[0].find("xx-QQ"), std::string::npos) << log.problems[0];
+  EXPECT_NE(log.problems[0].find(code), std::string::npos) << log.problems[0];
   // espeak-ng's output varies by a few samples from call to call, so the English voice shows in the length.
   const double english = Synthesize("Hello there", {.language = "en-US"}).Seconds();
   EXPECT_NEAR(first.Seconds(), english, english * 0.01);
