@@ -19,8 +19,11 @@ inline constexpr int kSpeechSampleRate = 22050;
 
 /// How text is spoken: a language code and pitch and rate factors (1 = the voice's normal).
 struct SpeechSettings {
+  /// Language code, e.g. "en-US".
   std::string language = "en-US";
+  /// Pitch factor: 0..2 spans espeak-ng's whole range.
   float pitch = 1.0f;
+  /// Speaking rate factor: 1 is about 175 words a minute.
   float rate = 1.0f;
 };
 
