@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/net/http_routine.h"
+#include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
 
 namespace veloria {
@@ -69,11 +70,13 @@ int RunMain(int argc, const char* const* argv) {
   }
   if (!headless) audio.OpenOutput();
   AnimationSystem animation;
+  SpeechServices speech(audio.GetMixer(), audio.Mic(), headless);
 
   World world;
   world.AddSystem(&http);
   world.AddSystem(&audio);
   world.AddSystem(&animation);
+  world.AddSystem(&speech);
 
   Services& services = world.Services();
   services.store = store.get();
@@ -82,6 +85,7 @@ int RunMain(int argc, const char* const* argv) {
   services.audio = &audio;
   services.resources = &audio.Resources();
   services.animation = &animation;
+  services.speech = &speech;
   services.clipboard = &clipboard;
   services.ads = &ads;
   services.headless = headless;

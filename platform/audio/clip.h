@@ -12,7 +12,9 @@ namespace veloria {
 
 /// A named, immutable piece of sound.
 struct AudioClip {
+  /// Name for logs and lookups.
   std::string name;
+  /// The sound itself.
   PcmBuffer pcm;
 
   /// Length in seconds.

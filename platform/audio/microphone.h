@@ -18,6 +18,7 @@ namespace veloria {
 /// A capture source writing into a clip buffer.
 class Microphone {
  public:
+  /// Subclasses end capture in their own destructors.
   virtual ~Microphone() = default;
 
   /// Starts capture into a fresh buffer of lengthSeconds at sampleRate (mono); false if it cannot start.
@@ -106,6 +107,7 @@ class WavFileMicrophone : public Microphone {
 /// Capture from an SDL audio device.
 class SdlMicrophone : public Microphone {
  public:
+  /// A microphone with no device open yet.
   SdlMicrophone() = default;
   /// Ends capture.
   ~SdlMicrophone() override;

@@ -1,5 +1,5 @@
-// Voices, their gains and their advance. One mutex guards the voice list: the audio thread holds it for one
-// Render call, the main thread for each short change, so neither waits long.
+// Voices, their gains and their advance. One mutex guards the voice list; Render holds it only to copy the
+// voices out and to write their positions back, so the main thread never waits for a whole mix.
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
@@ -107,8 +107,10 @@ double Mixer::Time(VoiceId voice) const {
 
 void Mixer::SetTime(VoiceId voice, double seconds) {
   std::lock_guard lock(m_mutex);
-  if (Voice* v = Find(voice))
+  if (Voice* v = Find(voice)) {
     v->frame = std::clamp(seconds * v->clip->Frequency(), 0.0, double(v->clip->SampleCount()));
+    ++v->seeks;
+  }
 }
 
 void Mixer::SetListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up) {
@@ -177,9 +179,20 @@ void Mixer::AdvanceSeconds(double seconds) {
 void Mixer::Render(float* out, int frames) {
   if (frames <= 0) return;
   std::fill(out, out + 2 * size_t(frames), 0.0f);
-  std::lock_guard lock(m_mutex);
-  std::erase_if(m_voices, [&](Voice& v) {
-    if (v.paused) return false;
+  std::lock_guard renderLock(m_renderMutex);
+  // Copy the voices with their gains, mix without the lock, then write the positions back.
+  m_renderVoices.clear();
+  {
+    std::lock_guard lock(m_mutex);
+    for (const Voice& v : m_voices) {
+      if (v.paused) continue;
+      RenderVoice& r = m_renderVoices.emplace_back();
+      r.voice = v;
+      Gains(v, &r.gainLeft, &r.gainRight);
+    }
+  }
+  for (RenderVoice& r : m_renderVoices) {
+    Voice& v = r.voice;
     const PcmBuffer& pcm = v.clip->pcm;
     const size_t length = pcm.Frames();
     const size_t channels = size_t(pcm.channels);
@@ -187,12 +200,10 @@ void Mixer::Render(float* out, int frames) {
     const size_t rightChannel = channels > 1 ? 1 : 0;
     const double step = double(std::max(v.settings.pitch, 0.0f)) * pcm.sampleRate / m_outputRate;
     const bool loop = v.settings.loop;
-    float gainLeft = 0, gainRight = 0;
-    Gains(v, &gainLeft, &gainRight);
     double position = v.frame;
     for (int f = 0; f < frames; ++f) {
       if (position >= double(length) - kEndSlack) {
-        if (!loop) return true;
+        if (!loop) break;
         position = std::fmod(position, double(length));
         if (position >= double(length) - kEndSlack) position = 0;
       }
@@ -201,19 +212,31 @@ void Mixer::Render(float* out, int frames) {
       const size_t j = i + 1 < length ? i + 1 : (loop ? 0 : i);
       const float* a = data + i * channels;
       const float* b = data + j * channels;
-      const float left = a[0] + (b[0] - a[0]) * t;
-      const float right = a[rightChannel] + (b[rightChannel] - a[rightChannel]) * t;
-      out[2 * f] += left * gainLeft;
-      out[2 * f + 1] += right * gainRight;
+      out[2 * f] += (a[0] + (b[0] - a[0]) * t) * r.gainLeft;
+      out[2 * f + 1] += (a[rightChannel] + (b[rightChannel] - a[rightChannel]) * t) * r.gainRight;
       position += step;
     }
+    if (position >= double(length) - kEndSlack) {
+      if (loop) position = std::fmod(position, double(length));
+      else r.finished = true;
+    }
     v.frame = position;
-    if (position < double(length) - kEndSlack) return false;
-    if (!loop) return true;
-    v.frame = std::fmod(position, double(length));
-    return false;
-  });
+  }
   for (size_t i = 0; i < 2 * size_t(frames); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  {
+    std::lock_guard lock(m_mutex);
+    // Both lists keep their order, so one pass matches them; voices stopped meanwhile are simply absent.
+    size_t next = 0;
+    std::erase_if(m_voices, [&](Voice& v) {
+      while (next < m_renderVoices.size() && m_renderVoices[next].voice.id < v.id) ++next;
+      if (next == m_renderVoices.size() || m_renderVoices[next].voice.id != v.id) return false;
+      const RenderVoice& r = m_renderVoices[next];
+      if (r.voice.seeks != v.seeks) return false;
+      if (r.finished && !v.settings.loop) return true;
+      v.frame = r.voice.frame;
+      return false;
+    });
+  }
 }
 
 }  // namespace veloria

@@ -1,7 +1,8 @@
 // The software mixer: voices that play clips with volume, pitch, looping and a blend between flat stereo
 // and positional sound heard from a listener. It advances either by rendering stereo samples (from the
-// audio device's thread, safe against calls from the main thread) or, headless, by game time alone, so a
-// clip lasts its length divided by its pitch either way.
+// audio device's thread, safe against calls from the main thread, which it holds up only while copying
+// the voice list) or, headless, by game time alone, so a clip lasts its length divided by its pitch
+// either way.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +97,13 @@ class Mixer {
     VoiceSettings settings;
     double frame = 0;  // position in the clip, in clip frames
     bool paused = false;
+    uint32_t seeks = 0;  // counts SetTime calls, so a render that raced one does not undo it
+  };
+
+  struct RenderVoice {
+    Voice voice;
+    float gainLeft = 0, gainRight = 0;
+    bool finished = false;
   };
 
   Voice* Find(VoiceId voice);
@@ -112,6 +120,8 @@ class Mixer {
   glm::vec3 m_listenerForward{0, 0, 1};
   glm::vec3 m_listenerUp{0, 1, 0};
   float m_masterVolume = 1.0f;
+  std::vector<RenderVoice> m_renderVoices;  // used by Render only; kept to avoid allocating per call
+  std::mutex m_renderMutex;                 // one Render at a time
 };
 
 }  // namespace veloria

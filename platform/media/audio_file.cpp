@@ -20,16 +20,21 @@ void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Writes little-endian fields at a cursor into a buffer sized beforehand.
+struct ByteWriter {
+  uint8_t* at;
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) *at++ = uint8_t(v >> (8 * i));
+  }
+  void U16(uint16_t v) {
+    *at++ = uint8_t(v);
+    *at++ = uint8_t(v >> 8);
+  }
+  void Tag(const char* tag) {
+    std::memcpy(at, tag, 4);
+    at += 4;
+  }
+};
 
 uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -94,24 +99,24 @@ std::vector<uint8_t> EncodeWav16(const PcmBuffer& pcm) {
   const uint16_t channels = uint16_t(std::max(pcm.channels, 1));
   const uint32_t rate = uint32_t(std::max(pcm.sampleRate, 0));
   const uint32_t dataBytes = uint32_t(pcm.samples.size() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataBytes);
-  PutTag(out, "RIFF");
-  PutU32(out, 36 + dataBytes);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutU32(out, 16);
-  PutU16(out, 1);
-  PutU16(out, channels);
-  PutU32(out, rate);
-  PutU32(out, rate * channels * 2);
-  PutU16(out, uint16_t(channels * 2));
-  PutU16(out, 16);
-  PutTag(out, "data");
-  PutU32(out, dataBytes);
+  std::vector<uint8_t> out(44 + size_t(dataBytes));
+  ByteWriter w{out.data()};
+  w.Tag("RIFF");
+  w.U32(36 + dataBytes);
+  w.Tag("WAVE");
+  w.Tag("fmt ");
+  w.U32(16);
+  w.U16(1);
+  w.U16(channels);
+  w.U32(rate);
+  w.U32(rate * channels * 2);
+  w.U16(uint16_t(channels * 2));
+  w.U16(16);
+  w.Tag("data");
+  w.U32(dataBytes);
   for (float s : pcm.samples) {
     const float clamped = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
-    PutU16(out, uint16_t(int16_t(std::lround(clamped * 32767.0f))));
+    w.U16(uint16_t(int16_t(std::lround(clamped * 32767.0f))));
   }
   return out;
 }

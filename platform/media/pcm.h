@@ -9,8 +9,11 @@ namespace veloria {
 
 /// Interleaved float samples (-1..1) with their channel count and sample rate.
 struct PcmBuffer {
+  /// Interleaved samples, frame after frame.
   std::vector<float> samples;
+  /// Samples per frame.
   int channels = 1;
+  /// Frames per second.
   int sampleRate = 0;
 
   /// Number of frames (samples per channel).

@@ -112,3 +112,13 @@ TEST(RunnerTest, FramesArePacedWhileATransferIsInFlight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunnerTest, SayDeliversRecognitionAndSpeechEndsAfterItsClip) {
+  auto r = RunVeloria({"--headless", "--scene", "Demo", "--data-dir", TempFolder("voice"), "--script",
+                       E2eFile("demo_voice.script")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+}  // namespace

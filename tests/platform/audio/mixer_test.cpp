@@ -82,6 +82,17 @@ TEST(MixerRender, WritesClipSamplesScaledByVolumeAndStepsByPitch) {
   EXPECT_NEAR(out[2 * 150], 0.5f * 550 / 1000, 1e-5);
 }
 
+TEST(MixerRender, SetTimeMovesPlaybackAndRenderKeepsTheNewPosition) {
+  Mixer mixer(16000);
+  const VoiceId voice = mixer.Play(Ramp(16000, 1000));
+  std::vector<float> out(2 * 10);
+  mixer.Render(out.data(), 10);
+  mixer.SetTime(voice, 600.0 / 16000);
+  mixer.Render(out.data(), 10);
+  EXPECT_NEAR(out[0], 0.6f, 1e-5);
+  EXPECT_NEAR(mixer.Time(voice), 610.0 / 16000, 1e-9);
+}
+
 TEST(MixerRender, SumsAreClampedAndEmptyMixerIsSilent) {
   Mixer mixer(8000);
   std::vector<float> out(2 * 10, 7.0f);
