@@ -11,6 +11,7 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "toolkit/audio.h"
+#include "toolkit/scheduler.h"
 
 using namespace veloria;
 
@@ -324,6 +325,19 @@ TEST(ZuAudioManagerKillExisting, AnEmitterDestroyedFromOutsideIsMadeAgain) {
       EXPECT_FLOAT_EQ(rig.Level(), 0.5f * 0.5f);
     }
   }
+}
+
+// The conversation screen's click: a zero-delay scheduled call of the by-name form.
+TEST(ZuAudioManagerScheduled, AZeroDelayCallPlaysOnTheNextFrame) {
+  Rig rig;
+  rig.audio.Resources().AddClip(Tone("muffled_bump", 1, 0.5f));
+  ZuAudioManager* m = ZuAudioManager::Get();
+  using ByName = void (ZuAudioManager::*)(const std::string&, float, float, bool, float);
+  ZuMessageManager::Get()->Schedule(0, ZuDelegate(m, static_cast<ByName>(&ZuAudioManager::PlayEx)),
+                                    std::string("muffled_bump"), 0.5f, 1.0f, false, 0.0f);
+  EXPECT_TRUE(rig.Effects().empty());
+  rig.world.Step(0.02);
+  EXPECT_FLOAT_EQ(rig.OnlyEffect().volume, 0.5f);
 }
 
 // --- One-shot effects ---------------------------------------------------------------------------------------
