@@ -301,14 +301,12 @@ ZuDB::ZuDB(Key key1, ZuValue value1, Key key2, ZuValue value2, Key key3, ZuValue
   Set(key5, std::move(value5));
 }
 
-const ZuValue& ZuDB::Find(Key key) const {
+const ZuValue& ZuDB::Get(Key key) const {
   const std::string_view text = key.Text();
   auto found = m_database.find(text);
   if (found == m_database.end()) throw ZuDBMissingKeyError("ZuDB has no key " + Quoted(text));
   return found->second;
 }
-
-ZuValue ZuDB::Get(Key key) const { return Find(key); }
 
 bool ZuDB::ContainsKey(Key key) const { return m_database.contains(key.Text()); }
 
@@ -318,7 +316,7 @@ bool ZuDB::RemoveKey(Key key) { return m_database.erase(key.Text()) == 1; }
 
 template <class T>
 const T& ZuDB::Typed(Key key, const char* warnWord) const {
-  const ZuValue& value = Find(key);
+  const ZuValue& value = Get(key);
   if (value.IsEmpty()) throw ZuDBEmptyValueError("ZuDB key " + Quoted(key.Text()) + " holds an empty value");
   if (const T* typed = value.As<T>()) return *typed;
   if (warnWord) Log::Warning(std::string(key.Text()) + " should be " + warnWord + " but is " + value.TypeName());
@@ -337,7 +335,7 @@ glm::vec2 ZuDB::GetVector2(Key key) const { return Typed<glm::vec2>(key, "vector
 glm::ivec2 ZuDB::GetVector2Int(Key key) const { return Typed<glm::ivec2>(key, "Vector2Int"); }
 
 std::optional<std::string> ZuDB::GetString(Key key) const {
-  const ZuValue& value = Find(key);
+  const ZuValue& value = Get(key);
   if (value.IsEmpty()) throw ZuDBEmptyValueError("ZuDB key " + Quoted(key.Text()) + " holds an empty value");
   if (const std::string* text = value.As<std::string>()) return *text;
   Log::Warning(std::string(key.Text()) + " should be string but is " + value.TypeName());

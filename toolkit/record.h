@@ -284,7 +284,8 @@ struct ZuBinary {
   /// is below 128, else '?'). An ill-formed UTF-8 sequence counts as one replaced character.
   static void SerializeString(std::string_view s, std::span<std::uint8_t> byteBuff, int& index);
   /// Reads a string (count, then that many bytes decoded as UTF-8, ill-formed sequences replaced by U+FFFD) into
-  /// *s; false, with "Config: " and the reason logged, when the count is negative or runs past the buffer.
+  /// *s; false, with "Config: " and the reason logged, when the count is negative or runs past the buffer (the
+  /// position is then left after the count, when there was room for it, and *s is unchanged).
   static bool SerializeString(std::string* s, std::span<const std::uint8_t> byteBuff, int& index);
   /// Number of bytes SerializeString writes for s (4 + its UTF-16 code units).
   static std::size_t SerializedStringSize(std::string_view s);
@@ -358,8 +359,9 @@ class ZuDB {
   const ZuDictionary& GetDictionary() const { return m_database; }
   /// Removes every pair.
   void Clear() { m_database.clear(); }
-  /// A copy of the key's value, of whatever kind; raises ZuDBMissingKeyError when the key is missing.
-  ZuValue Get(Key key) const;
+  /// The key's value, of whatever kind (valid until that pair changes or goes); raises ZuDBMissingKeyError when
+  /// the key is missing.
+  const ZuValue& Get(Key key) const;
   /// True when the key is present (also when its value is empty).
   bool ContainsKey(Key key) const;
   /// Adds the pair, or replaces the key's value in place; v may be empty or of any kind.
@@ -404,9 +406,10 @@ class ZuDB {
   /// count says how many were written. Raises ZuBufferError when the packet does not fit (index is then
   /// unchanged) and ZuDBPacketError for more than kMaxPacketPairs writable pairs.
   void Serialize(std::span<std::uint8_t> buffer, int packetType, int& index) const;
-  /// Replaces the record's pairs with a packet's read at index; true on success. On a malformed packet it
-  /// logs why and returns false, keeping the pairs read before the fault; index is left after what was read.
-  /// Any bytes are safe: nothing is read outside the buffer.
+  /// Replaces the record's pairs with a packet's read at index; true on success. On a malformed packet (a bad
+  /// key, an unknown tag, a value cut off by the end of the buffer, a string value that cannot be read, whose
+  /// key keeps the empty string) it logs why and returns false, keeping the pairs read before the fault; index
+  /// is left after what was read. Any bytes are safe: nothing is read outside the buffer.
   bool DeSerialize(std::span<const std::uint8_t> packet, int& index);
 
   /// Sets a pair for each registered field of obj's class (base fields first, in registration order) whose
@@ -417,7 +420,6 @@ class ZuDB {
   void SetClassVarsFromDBViaReflection(veloria::Component& obj) const;
 
  private:
-  const ZuValue& Find(Key key) const;
   template <class T>
   const T& Typed(Key key, const char* warnWord) const;
 

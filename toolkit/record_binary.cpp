@@ -405,9 +405,16 @@ bool ZuDB::DeSerialize(std::span<const std::uint8_t> packet, int& index) {
       case TYPE_BOOL: read = ReadPair<bool>(m_database, key, packet, index); break;
       case TYPE_QUATERNION: read = ReadPair<glm::quat>(m_database, key, packet, index); break;
       case TYPE_STRING: {
+        // A string value that cannot be read leaves its key with the empty string and ends the packet: what
+        // follows it cannot be found any more.
         std::string text;
-        if (!ZuBinary::SerializeString(&text, packet, index)) text.clear();
+        const bool textRead = ZuBinary::SerializeString(&text, packet, index);
+        if (!textRead) text.clear();
         m_database.insert_or_assign(std::move(key), ZuValue(std::move(text)));
+        if (!textRead) {
+          Log::Warning("Error reading string in ZuDB, aborting");
+          return false;
+        }
         break;
       }
       default:
