@@ -132,7 +132,11 @@ std::string ZuValue::ToString() const {
     std::string operator()(const std::int32_t& v) const { return std::to_string(v); }
     std::string operator()(const std::int16_t& v) const { return std::to_string(v); }
     std::string operator()(const glm::ivec2& v) const {
-      return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+      std::string out = "(";
+      out += std::to_string(v.x);
+      out += ", ";
+      out += std::to_string(v.y);
+      return out + ")";
     }
     std::string operator()(const bool& v) const { return v ? "true" : "false"; }
     std::string operator()(const glm::quat& v) const {
