@@ -181,14 +181,22 @@ class ZuValue {
 /// the key's place. Lookups are hashed. Iterators stay valid until their own pair is erased.
 class ZuDictionary {
  public:
+  /// One pair; the key cannot be changed in place.
   using value_type = std::pair<const std::string, ZuValue>;
+  /// Walks the pairs in enumeration order.
   using iterator = std::list<value_type>::iterator;
+  /// Walks the pairs in enumeration order, read-only.
   using const_iterator = std::list<value_type>::const_iterator;
 
+  /// An empty map.
   ZuDictionary() = default;
+  /// A copy of every pair, in the same order.
   ZuDictionary(const ZuDictionary& other);
+  /// Takes the pairs over; other is left empty.
   ZuDictionary(ZuDictionary&& other) noexcept;
+  /// Replaces the pairs with copies of other's.
   ZuDictionary& operator=(const ZuDictionary& other);
+  /// Takes other's pairs over; other is left empty.
   ZuDictionary& operator=(ZuDictionary&& other) noexcept;
 
   /// Number of pairs.
@@ -197,9 +205,13 @@ class ZuDictionary {
   bool empty() const { return m_entries.empty(); }
   /// Removes every pair.
   void clear();
+  /// The first pair in enumeration order.
   iterator begin() { return m_entries.begin(); }
+  /// Past the last pair.
   iterator end() { return m_entries.end(); }
+  /// The first pair in enumeration order.
   const_iterator begin() const { return m_entries.begin(); }
+  /// Past the last pair.
   const_iterator end() const { return m_entries.end(); }
   /// The pair of a key, or end().
   iterator find(std::string_view key);
@@ -294,21 +306,21 @@ struct ZuBinary {
 /// The keyed record. Share it as std::shared_ptr<ZuDB>; it has no lock and is used by one thread at a time.
 class ZuDB {
  public:
-  /// Value-kind tags written in front of each value in the binary form.
-  static constexpr std::int32_t TYPE_UNUSED = 0;
-  static constexpr std::int32_t TYPE_FLOAT = 1;
-  static constexpr std::int32_t TYPE_STRING = 2;
-  static constexpr std::int32_t TYPE_VECTOR2 = 3;
-  static constexpr std::int32_t TYPE_VECTOR3 = 4;
-  static constexpr std::int32_t TYPE_UINT32 = 5;
-  static constexpr std::int32_t TYPE_ENTITY = 6;
-  static constexpr std::int32_t TYPE_COMPONENT = 7;
-  static constexpr std::int32_t TYPE_RECT = 8;
-  static constexpr std::int32_t TYPE_INT32 = 9;
-  static constexpr std::int32_t TYPE_INT16 = 10;
-  static constexpr std::int32_t TYPE_VECTOR2INT = 11;
-  static constexpr std::int32_t TYPE_BOOL = 12;
-  static constexpr std::int32_t TYPE_QUATERNION = 13;
+  // Value-kind tags written in front of each value in the binary form.
+  static constexpr std::int32_t TYPE_UNUSED = 0;       ///< No kind; never written.
+  static constexpr std::int32_t TYPE_FLOAT = 1;        ///< float.
+  static constexpr std::int32_t TYPE_STRING = 2;       ///< std::string.
+  static constexpr std::int32_t TYPE_VECTOR2 = 3;      ///< glm::vec2.
+  static constexpr std::int32_t TYPE_VECTOR3 = 4;      ///< glm::vec3.
+  static constexpr std::int32_t TYPE_UINT32 = 5;       ///< std::uint32_t.
+  static constexpr std::int32_t TYPE_ENTITY = 6;       ///< Declared only: never written or accepted.
+  static constexpr std::int32_t TYPE_COMPONENT = 7;    ///< Declared only: never written or accepted.
+  static constexpr std::int32_t TYPE_RECT = 8;         ///< Declared only: never written or accepted.
+  static constexpr std::int32_t TYPE_INT32 = 9;        ///< std::int32_t.
+  static constexpr std::int32_t TYPE_INT16 = 10;       ///< std::int16_t.
+  static constexpr std::int32_t TYPE_VECTOR2INT = 11;  ///< glm::ivec2.
+  static constexpr std::int32_t TYPE_BOOL = 12;        ///< bool.
+  static constexpr std::int32_t TYPE_QUATERNION = 13;  ///< glm::quat, written x, y, z, w.
 
   /// Most pairs one packet can hold.
   static constexpr int kMaxPacketPairs = 32767;
