@@ -5,11 +5,15 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_system.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/net/http_routine.h"
+#include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
 
 namespace veloria {
@@ -54,10 +58,36 @@ int RunMain(int argc, const char* const* argv) {
     return 3;
   }
 
+  // Services outlive the world: its teardown still runs destruction calls that may reach them.
+  HttpSystem http;
+  http.Client().SetConnectTimeoutSeconds(settings.GetInt("http_connect_timeout", 0));
+  MemoryClipboard clipboard;
+  AdService ads;
+  AudioSystem audio(headless);
+  if (!cl->mic.empty()) {
+    // A missing or bad file is reported by the microphone, which then captures silence; the run goes on.
+    audio.SetMicrophoneFile(cl->mic);
+  }
+  if (!headless) audio.OpenOutput();
+  AnimationSystem animation;
+  SpeechServices speech(audio.GetMixer(), audio.Mic(), headless);
+
   World world;
+  world.AddSystem(&http);
+  world.AddSystem(&audio);
+  world.AddSystem(&animation);
+  world.AddSystem(&speech);
+
   Services& services = world.Services();
   services.store = store.get();
   services.settings = &settings;
+  services.http = &http.Client();
+  services.audio = &audio;
+  services.resources = &audio.Resources();
+  services.animation = &animation;
+  services.speech = &speech;
+  services.clipboard = &clipboard;
+  services.ads = &ads;
   services.headless = headless;
 
   const std::string scene = cl->scene.empty() ? SceneRegistry::FirstScene() : cl->scene;
