@@ -153,6 +153,23 @@ void ZuAudioManager::PlayEx(const ClipPtr& clip, float vol, float pitch, bool ki
   PlayClip(clip, nullptr, vol, pitch, killExisting, ignoreIfRecentlyPlayedSeconds);
 }
 
+void ZuAudioManager::PlayEx(const std::shared_ptr<ZuDB>& db) {
+  if (!db) {
+    Log::Error("ZuAudioManager: PlayEx was given no record");
+    return;
+  }
+  const std::optional<std::string> fileName = db->GetString("fileName");
+  const float vol = db->GetFloatWithDefault("volume", 1);
+  const float pitch = db->GetFloatWithDefault("pitch", 1);
+  const bool killExisting = db->GetBoolWithDefault("killExisting", false);
+  const float ignoreIfRecentlyPlayedSeconds = db->GetFloatWithDefault("ignoreIfRecentlyPlayedSeconds", 0);
+  if (!fileName) {
+    Log::Error("ZuAudioManager: the record's fileName is not text; nothing plays");
+    return;
+  }
+  PlayEx(*fileName, vol, pitch, killExisting, ignoreIfRecentlyPlayedSeconds);
+}
+
 void ZuAudioManager::Play3D(const std::string& fileName, const glm::vec3& vPos) {
   Play3DEx(fileName, vPos, 1, 1, false, 0);
 }
@@ -244,6 +261,22 @@ void ZuAudioManager::PlayMusic(const std::string& fileName, float vol, float pit
   music->loop = loop;
   music->clip = clip;
   music->Play();
+}
+
+void ZuAudioManager::PlayMusicEx(const std::shared_ptr<ZuDB>& db) {
+  if (!db) {
+    Log::Error("ZuAudioManager: PlayMusicEx was given no record");
+    return;
+  }
+  const std::optional<std::string> fileName = db->GetString("fileName");
+  const float vol = db->GetFloatWithDefault("volume", _defaultMusicVol);
+  const float pitch = db->GetFloatWithDefault("pitch", 1);
+  const bool loop = db->GetBoolWithDefault("loop", true);
+  if (!fileName) {
+    Log::Error("ZuAudioManager: the record's fileName is not text; no music plays");
+    return;
+  }
+  PlayMusic(*fileName, vol, pitch, loop);
 }
 
 void ZuAudioManager::StopMusic() {

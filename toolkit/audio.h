@@ -17,6 +17,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/entity.h"
 #include "platform/core/object.h"
+#include "toolkit/record.h"
 
 /// Raised by AddClipsToLibrary when a clip's lower-cased name is already in the library.
 class ZuAudioDuplicateClipError : public std::runtime_error {
@@ -69,6 +70,10 @@ class ZuAudioManager : public veloria::Behaviour {
   /// Plays a clip as a flat (non-positional) effect.
   void PlayEx(const veloria::ClipPtr& clip, float vol, float pitch, bool killExisting,
               float ignoreIfRecentlyPlayedSeconds);
+  /// PlayEx by name with the record's "fileName" (required: a missing key raises the record's error), "volume"
+  /// (1), "pitch" (1), "killExisting" (false) and "ignoreIfRecentlyPlayedSeconds" (0); missing ones are added
+  /// to the record with their defaults.
+  void PlayEx(const std::shared_ptr<ZuDB>& db);
   /// Plays a library clip by name at a world position, volume 1, pitch 1.
   void Play3D(const std::string& fileName, const glm::vec3& vPos);
   /// Plays a library clip by name at a world position; names only in the resource store are refused.
@@ -82,6 +87,9 @@ class ZuAudioManager : public veloria::Behaviour {
   void PlayMusic(const std::string& fileName);
   /// Replaces the music track; a name that cannot be found leaves the current music playing.
   void PlayMusic(const std::string& fileName, float vol, float pitch, bool loop);
+  /// PlayMusic with the record's "fileName" (required), "volume" (the default music volume), "pitch" (1) and
+  /// "loop" (true); missing ones are added to the record with their defaults.
+  void PlayMusicEx(const std::shared_ptr<ZuDB>& db);
   /// Stops the music, if any plays.
   void StopMusic();
   /// The music emitter, or an empty handle before the first music play.

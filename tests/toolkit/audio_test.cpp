@@ -493,6 +493,102 @@ TEST_F(ZuAudioManagerMusic, ACameraWithoutAListenerIsNotFollowed) {
   EXPECT_TRUE(m.GetMusicComponent()->IsPlaying());
 }
 
+// --- Record forms -------------------------------------------------------------------------------------------
+
+TEST(ZuAudioManagerRecord, PlayExFillsMissingParametersWithTheirDefaults) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<ZuDB> db;
+    float volume, pitch;
+    bool kill;
+    float window;
+  } cases[] = {
+      {"only the name", std::make_shared<ZuDB>("fileName", "Beep"), 1, 1, false, 0},
+      {"given values stay",
+       std::make_shared<ZuDB>("fileName", "Beep", "volume", 0.5f, "pitch", 2.0f, "killExisting", true,
+                              "ignoreIfRecentlyPlayedSeconds", 3.0f),
+       0.5f, 2, true, 3},
+      {"some given", std::make_shared<ZuDB>("pitch", 0.5f, "fileName", "Beep"), 1, 0.5f, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.audio.Resources().AddClip(Tone("Beep", 1, 0.5f));
+    rig.Manager().PlayEx(c.db);
+    AudioEmitter& e = rig.OnlyEffect();
+    EXPECT_FLOAT_EQ(e.volume, c.volume);
+    EXPECT_FLOAT_EQ(e.pitch, c.pitch);
+    EXPECT_EQ(e.clip != nullptr, c.kill);  // a reusable emitter holds its clip; a one-shot does not
+    EXPECT_EQ(c.db->GetDictionary().size(), 5u);
+    EXPECT_FLOAT_EQ(c.db->GetFloat("volume"), c.volume);
+    EXPECT_FLOAT_EQ(c.db->GetFloat("pitch"), c.pitch);
+    EXPECT_EQ(c.db->GetBool("killExisting"), c.kill);
+    EXPECT_FLOAT_EQ(c.db->GetFloat("ignoreIfRecentlyPlayedSeconds"), c.window);
+    EXPECT_EQ(rig.Manager()._lastPlaybackDict.count("Beep"), c.window > 0 ? 1u : 0u);
+  }
+}
+
+TEST(ZuAudioManagerRecord, PlayMusicExUsesTheDefaultMusicVolume) {
+  Rig rig;
+  ZuAudioManager& m = rig.Manager();
+  m.AddClipsToLibrary({Tone("Theme", 1, 0.5f)});
+  m.SetDefaultMusicVol(0.3f);
+  auto db = std::make_shared<ZuDB>("fileName", "theme", "loop", false);
+  m.PlayMusicEx(db);
+  Ref<AudioEmitter> music = m.GetMusicComponent();
+  ASSERT_TRUE(music);
+  EXPECT_FLOAT_EQ(music->volume, 0.3f);
+  EXPECT_FALSE(music->loop);
+  EXPECT_FLOAT_EQ(db->GetFloat("volume"), 0.3f);
+  EXPECT_FLOAT_EQ(db->GetFloat("pitch"), 1);
+  EXPECT_FALSE(db->GetBool("loop"));
+}
+
+// A record without "fileName" or with a parameter of the wrong kind raises the record's own error to the caller;
+// a name that is not text is refused with an error logged. Nothing plays in any of them.
+TEST(ZuAudioManagerRecord, BadRecordsPlayNothing) {
+  enum class Raises { Nothing, MissingKey, TypeMismatch };
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<ZuDB>(bool music)> db;
+    Raises raises;
+  } cases[] = {
+      {"no file name", [](bool) { return std::make_shared<ZuDB>("volume", 0.5f); }, Raises::MissingKey},
+      {"file name not text", [](bool) { return std::make_shared<ZuDB>("fileName", 7); }, Raises::Nothing},
+      {"volume not a float", [](bool) { return std::make_shared<ZuDB>("fileName", "Beep", "volume", 1); },
+       Raises::TypeMismatch},
+      {"flag not a bool",
+       [](bool music) { return std::make_shared<ZuDB>("fileName", "Beep", music ? "loop" : "killExisting", 1.0f); },
+       Raises::TypeMismatch},
+  };
+  for (bool music : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(music ? "music: " : "effect: ") + c.what);
+      Rig rig;
+      rig.audio.Resources().AddClip(Tone("Beep", 1, 0.5f));
+      ZuAudioManager& m = rig.Manager();
+      std::shared_ptr<ZuDB> db = c.db(music);
+      auto call = [&] { music ? m.PlayMusicEx(db) : m.PlayEx(db); };
+      switch (c.raises) {
+        case Raises::Nothing:
+          EXPECT_NO_THROW(call());
+          EXPECT_EQ(rig.Count(LogLevel::Error, music ? "ZuAudioManager: the record's fileName is not text; no music plays"
+                                                     : "ZuAudioManager: the record's fileName is not text; nothing plays"),
+                    1);
+          break;
+        case Raises::MissingKey:
+          EXPECT_THROW(call(), ZuDBMissingKeyError);
+          EXPECT_EQ(db->GetDictionary().size(), 1u);
+          break;
+        case Raises::TypeMismatch: EXPECT_THROW(call(), ZuDBTypeMismatchError); break;
+      }
+      EXPECT_TRUE(rig.Effects().empty());
+      EXPECT_FALSE(m.GetMusicComponent());
+      EXPECT_EQ(rig.audio.GetMixer().VoiceCount(), 0u);
+    }
+  }
+}
+
 // --- Operations by name -------------------------------------------------------------------------------------
 
 TEST(ZuAudioManagerRegistry, ScriptsReachTheNamedForms) {
