@@ -6,11 +6,15 @@
 
 #include "app/command_line.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/backends/window/window_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/render/painter.h"
 #include "platform/store/key_value_store.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui_system.h"
 
 namespace veloria {
 
@@ -68,8 +72,20 @@ int RunMain(int argc, const char* const* argv) {
     return 2;
   }
 
-  if (!headless) Log::Info("no window backend in this build; running headless");
+  UiSystem ui(world);
+  TweenSystem tweens(world);
+  PaintSystem painting(world);
   world.LoadSceneNow(scene);
+  if (!headless) {
+    WindowOptions window;
+    window.width = settings.GetInt("window_width", 1280);
+    window.height = settings.GetInt("window_height", 720);
+    window.vsync = settings.GetBool("vsync", true);
+    window.frames = cl->frames;
+    window.screenshotPath = cl->screenshot;
+    window.scriptPath = cl->script;
+    return RunWindow(world, window, std::cout);
+  }
 
   HeadlessOptions options;
   options.frameStep = cl->dt;

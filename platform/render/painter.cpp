@@ -13,13 +13,18 @@
 
 namespace veloria {
 
+void Painter::Add(PaintCommand command) {
+  command.overlay = m_overlay;
+  m_commands.push_back(std::move(command));
+}
+
 void Painter::Line(glm::vec2 a, glm::vec2 b, const glm::vec4& color, float thickness) {
   PaintCommand c;
   c.shape = PaintShape::Line;
   c.points = {a, b};
   c.color = color;
   c.thickness = thickness;
-  m_commands.push_back(std::move(c));
+  Add(std::move(c));
 }
 
 void Painter::Rect(glm::vec2 min, glm::vec2 max, const glm::vec4& color, bool filled, float thickness, float rounding) {
@@ -30,7 +35,7 @@ void Painter::Rect(glm::vec2 min, glm::vec2 max, const glm::vec4& color, bool fi
   c.filled = filled;
   c.thickness = thickness;
   c.rounding = rounding;
-  m_commands.push_back(std::move(c));
+  Add(std::move(c));
 }
 
 void Painter::Circle(glm::vec2 center, float radius, const glm::vec4& color, bool filled, float thickness) {
@@ -47,7 +52,7 @@ void Painter::Ellipse(glm::vec2 center, glm::vec2 radii, const glm::vec4& color,
   c.filled = filled;
   c.thickness = thickness;
   c.rotation = rotation;
-  m_commands.push_back(std::move(c));
+  Add(std::move(c));
 }
 
 void Painter::Polygon(std::span<const glm::vec2> points, const glm::vec4& color, bool filled, float thickness) {
@@ -58,7 +63,7 @@ void Painter::Polygon(std::span<const glm::vec2> points, const glm::vec4& color,
   c.color = color;
   c.filled = filled;
   c.thickness = thickness;
-  m_commands.push_back(std::move(c));
+  Add(std::move(c));
 }
 
 void Painter::Text(glm::vec2 topLeft, std::string_view text, const glm::vec4& color, float size) {
@@ -68,7 +73,7 @@ void Painter::Text(glm::vec2 topLeft, std::string_view text, const glm::vec4& co
   c.text = std::string(text);
   c.color = color;
   c.size = size;
-  m_commands.push_back(std::move(c));
+  Add(std::move(c));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -145,11 +150,13 @@ ImU32 ToColor(const glm::vec4& c) {
 }
 
 void Replay(const std::vector<PaintCommand>& commands, float height) {
-  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  ImDrawList* below = ImGui::GetBackgroundDrawList();
+  ImDrawList* above = ImGui::GetForegroundDrawList();
   auto at = [height](glm::vec2 p) { return ImVec2(p.x, height - p.y); };
   std::vector<ImVec2> ring;
   for (const PaintCommand& c : commands) {
     const ImU32 color = ToColor(c.color);
+    ImDrawList* dl = c.overlay ? above : below;
     switch (c.shape) {
       case PaintShape::Line: dl->AddLine(at(c.points[0]), at(c.points[1]), color, c.thickness); break;
       case PaintShape::Rect: {
@@ -219,6 +226,7 @@ void PaintSystem::Present(World& world) {
       auto* paintable = dynamic_cast<Paintable*>(c);
       if (!paintable || !c->IsActiveAndEnabled()) continue;
       try {
+        m_painter.SetOverlay(false);
         paintable->OnPaint(m_painter);
       } catch (const std::exception& e) {
         Log::Exception(std::string("OnPaint: ") + e.what(), "paint");

@@ -4,7 +4,8 @@
 //
 // A component paints by also deriving from Paintable; the PaintSystem calls OnPaint on every live one, in
 // hierarchy order, once a frame in frame step 8. The painter records what is painted; in a window the
-// record is drawn through Dear ImGui beneath the widgets, headless it is kept for tests to read.
+// record is drawn through Dear ImGui beneath the widgets (or above them, for shapes painted in overlay mode),
+// headless it is kept for tests to read.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -34,6 +35,7 @@ struct PaintCommand {
   float rotation = 0;    ///< turn of an ellipse, radians counter-clockwise
   std::string text;
   float size = 18;       ///< text height in pixels
+  bool overlay = false;  ///< drawn above the widgets instead of beneath them
 };
 
 /// Records shapes for one frame.
@@ -54,17 +56,25 @@ class Painter {
   /// Text whose top left corner is at `topLeft`.
   void Text(glm::vec2 topLeft, std::string_view text, const glm::vec4& color, float size = 18);
 
+  /// Shapes painted from now on go above the widgets (true) or beneath them (false, the default).
+  void SetOverlay(bool overlay) { m_overlay = overlay; }
+
   /// What was painted since the last Clear.
   const std::vector<PaintCommand>& Commands() const { return m_commands; }
   /// Forgets what was painted.
-  void Clear() { m_commands.clear(); }
+  void Clear() {
+    m_commands.clear();
+    m_overlay = false;
+  }
   /// Size of the surface in pixels (the window's; 1280x720 headless).
   glm::vec2 Size() const { return m_size; }
   void SetSize(glm::vec2 size) { m_size = size; }
 
  private:
+  void Add(PaintCommand command);
   std::vector<PaintCommand> m_commands;
   glm::vec2 m_size{1280, 720};
+  bool m_overlay = false;
 };
 
 /// Mixed into a component that paints: `class Face : public Behaviour, public Paintable`.
