@@ -144,10 +144,14 @@ bool Routine::await_suspend(Handle awaiting) {
 
 World::World() : m_previous(s_current), m_startWall(WallSeconds()) { s_current = this; }
 
-World::~World() {
-  // Tear everything down with the usual callbacks, survivors included.
+void World::Clear() {
   for (auto& root : m_roots) Destroy(root.get());
   FlushDestroyed();
+}
+
+World::~World() {
+  // Tear everything down with the usual callbacks, survivors included.
+  Clear();
   for (auto& slot : m_routines)
     if (slot->handle) slot->handle.destroy();
   m_routines.clear();

@@ -159,6 +159,8 @@ class World {
   bool WorkInFlight() const;
   /// Sends OnApplicationQuit to every behaviour.
   void Quit();
+  /// Destroys every object, survivors included, with their destruction calls (before the systems go away).
+  void Clear();
 
   // --- Routines and delayed calls (normally reached through Behaviour) ---
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
