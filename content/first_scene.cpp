@@ -3,6 +3,6 @@
 
 namespace veloria {
 namespace {
-const bool s_first = (SceneRegistry::SetFirstScene("Demo"), true);
+const bool s_first = (SceneRegistry::SetFirstScene("Start"), true);
 }
 }  // namespace veloria

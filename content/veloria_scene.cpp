@@ -1,0 +1,228 @@
+// "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands on
+// the left, seen through one of four cameras; the dialog and status lines sit below her and the controls on the
+// right (listen, record, advice, forget, copy, stop, profiles, languages, the listening pop-up, camera distance).
+#include "companion/ai_manager.h"
+#include "companion/cameras.h"
+#include "companion/lip_sync.h"
+#include "companion/mic_recorder.h"
+#include "companion/profile.h"
+#include "companion/prompt_manager.h"
+#include "companion/service_clients.h"
+#include "content/mireth_avatar.h"
+#include "content/scene_kit.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/registry.h"
+#include "platform/render/camera.h"
+
+namespace veloria {
+
+using namespace scene_kit;
+
+/// Keeps the captions of the companion screen's toggles in step with what they toggle.
+class VeloriaScreen : public Behaviour {
+ public:
+  /// The conversation manager whose toggles the captions show.
+  Ref<AIManager> manager;
+  /// Caption of the record button.
+  Ref<Label> recordCaption;
+  /// Caption of the pop-up button.
+  Ref<Label> popupCaption;
+
+  /// Flips the device recognition's listening pop-up.
+  void TogglePopup() {
+    if (AIManager* m = manager.Get()) m->OnToggleShowAndroidPopupChanged(!m->isShowPopupAndroid);
+  }
+
+  void OnFrame() override {
+    AIManager* m = manager.Get();
+    if (!m) return;
+    const MicRecorder* recorder = m->GetComponent<MicRecorder>();
+    const bool recording = recorder && recorder->IsRecording();
+    if (Label* l = recordCaption.Get()) l->text = recording ? "<color=#ff8080>Stop recording</color>" : "Record";
+    if (Label* l = popupCaption.Get()) l->text = m->isShowPopupAndroid ? "Pop-up: on" : "Pop-up: off";
+  }
+};
+
+VELORIA_REGISTER(VeloriaScreen, Behaviour) {
+  type.Field("manager", &VeloriaScreen::manager);
+  type.Op("TogglePopup", &VeloriaScreen::TogglePopup);
+}
+
+namespace {
+
+// One of the four views of Mireth: the camera sits off to the side so that she stands left of the controls.
+Camera& AddCamera(World& world, SceneObject& rig, const char* name, float distance, float height, bool enabled) {
+  SceneObject& o = world.CreateObject(name, &rig);
+  o.transform().localPosition = {0.2f * distance, height, -distance};
+  Camera& c = o.AddComponent<Camera>([](Camera& c) { c.fieldOfView = 40; });
+  c.SetEnabled(enabled);
+  return c;
+}
+
+Animator& AddMirethAnimator(SceneObject& mireth) {
+  Animator& animator = mireth.AddComponent<Animator>();
+  animator.AddState({"Idle", 2, true, 1, {}});
+  animator.AddState({"Listening", 1, true, 1, {}});
+  animator.AddState({"Talking", 1, true, 1, {}});
+  using Mode = AnimatorCondition::Mode;
+  animator.AddTransition({"Idle", "Listening", {{"Listening", Mode::If, 0}}, {}});
+  animator.AddTransition({"Talking", "Listening", {{"Listening", Mode::If, 0}}, {}});
+  animator.AddTransition({"Idle", "Talking", {{"Talking", Mode::If, 0}}, {}});
+  animator.AddTransition({"Listening", "Idle", {{"Listening", Mode::IfNot, 0}}, {}});
+  animator.AddTransition({"Talking", "Idle", {{"Talking", Mode::IfNot, 0}}, {}});
+  return animator;
+}
+
+}  // namespace
+
+VELORIA_SCENE("Veloria") {
+  // Mireth, her cameras and the flower that turns in her hair.
+  SceneObject& rig = world.CreateObject("Cameras");
+  MultiCameraSwitch& cameras = rig.AddComponent<MultiCameraSwitch>([&](MultiCameraSwitch& s) {
+    s.NormalCamera = Ref<Camera>(AddCamera(world, rig, "NormalCamera", 3.2f, 1.2f, true));
+    s.CameraClose = Ref<Camera>(AddCamera(world, rig, "CameraClose", 1.8f, 1.42f, false));
+    s.CameraVeryClose = Ref<Camera>(AddCamera(world, rig, "CameraVeryClose", 1.0f, 1.54f, false));
+    s.CameraFar = Ref<Camera>(AddCamera(world, rig, "CameraFar", 5.0f, 1.0f, false));
+  });
+
+  SceneObject& mireth = world.CreateObject("Mireth");
+  SceneObject& flower = world.CreateObject("HairFlower", &mireth);
+  flower.AddComponent<RotateAnim>([](RotateAnim& r) { r.speed = 30; });
+  mireth.AddComponent<BlendShapeProxy>();
+  Animator& animator = AddMirethAnimator(mireth);
+  mireth.AddComponent<TalkWithLipSync>([](TalkWithLipSync& t) { t._Fun_Value = 0.5f; });
+  mireth.AddComponent<MirethBlinker>();
+  mireth.AddComponent<MirethAvatar>([&](MirethAvatar& a) { a.hairFlower = Ref<SceneObject>(flower); });
+
+  // The screen.
+  SceneObject& canvas = world.CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<RectPlacement>().Stretch();
+
+  SceneObject& dialogPanel = Placed(world, "DialogPanel", canvas, {20, 20}, {860, 150}, {0, 0});
+  dialogPanel.GetComponent<RectPlacement>()->pivot = {0, 0};
+  AddPanel(dialogPanel, {0.08f, 0.07f, 0.14f, 0.86f}, 14);
+  SceneObject& dialogObject = Placed(world, "DialogText", dialogPanel, {0, -12}, {820, 92}, {0.5f, 1});
+  dialogObject.GetComponent<RectPlacement>()->pivot = {0.5f, 1};
+  Label& dialog = AddLabel(dialogObject, "", 24);
+  dialog.verticalAlignment = VerticalAlign::Top;
+  SceneObject& statusObject = Placed(world, "StatusText", dialogPanel, {0, 22}, {820, 30}, {0.5f, 0});
+  Label& status = AddLabel(statusObject, "", 18, TextAlign::Left, {0.75f, 0.78f, 0.9f, 1});
+
+  SceneObject& controls = Placed(world, "Controls", canvas, {-16, 0}, {370, 700}, {1, 0.5f});
+  controls.GetComponent<RectPlacement>()->pivot = {1, 0.5f};
+  AddPanel(controls, {0.10f, 0.09f, 0.17f, 0.88f}, 16);
+  AddLabel(Placed(world, "ControlsTitle", controls, {0, -30}, {340, 40}, {0.5f, 1}),
+           "<b>Mireth</b>  <size=16><color=#a9a3c9>v" + std::string("0.01") + "</color></size>", 28,
+           TextAlign::Center);
+
+  const glm::vec2 wide{165, 42};
+  auto row = [](int r) { return -86.f - 52.f * float(r); };
+  auto button = [&](const char* name, const char* text, int r, int column, Label** caption = nullptr) -> Button& {
+    return AddButton(world, controls, name, text, {column == 0 ? -87.5f : 87.5f, row(r)}, wide, {0.5f, 1}, caption);
+  };
+  Button& listen = button("ListenButton", "Listen", 0, 0);
+  Button& stopListening = button("StopListeningButton", "Stop listening", 0, 1);
+  Label* recordCaption = nullptr;
+  Label* popupCaption = nullptr;
+  Button& record = button("RecordButton", "Record", 1, 0, &recordCaption);
+  Button& popup = button("PopupButton", "Pop-up: on", 1, 1, &popupCaption);
+  Button& advice = button("AdviceButton", "Advice", 2, 0);
+  Button& forget = button("ForgetButton", "Forget", 2, 1);
+  Button& copy = button("CopyButton", "Copy", 3, 0);
+  Button& stop = button("StopButton", "Stop", 3, 1);
+  Button& stopSpeaking = button("StopSpeakingButton", "Stop speaking", 4, 0);
+  Button& previous = button("PreviousButton", "< Previous", 5, 0);
+  Button& next = button("NextButton", "Next >", 5, 1);
+  for (Button* b : {&stop, &stopSpeaking, &forget}) {
+    b->normalColor = {0.55f, 0.28f, 0.34f, 1};
+    b->hoverColor = {0.68f, 0.35f, 0.42f, 1};
+    b->pressedColor = {0.42f, 0.20f, 0.26f, 1};
+  }
+
+  AddLabel(Placed(world, "LanguageTitle", controls, {0, row(6) + 4}, {340, 28}, {0.5f, 1}), "Language", 17,
+           TextAlign::Center, {0.75f, 0.75f, 0.88f, 1});
+  Button* languages[4] = {};
+  const char* languageNames[4][2] = {
+      {"EnglishButton", "English"}, {"KoreanButton", "Korean"}, {"JapaneseButton", "Japanese"}, {"ThaiButton", "Thai"}};
+  for (int k = 0; k < 4; ++k) {
+    Label* caption = nullptr;
+    Button& b = AddButton(world, controls, languageNames[k][0], languageNames[k][1],
+                          {-131.25f + 87.5f * float(k), row(7) + 14}, {80, 38}, {0.5f, 1}, &caption);
+    b.Object().AddComponent<Image>([](Image& i) { i.cornerRadius = 6; });
+    caption->color = {0.1f, 0.1f, 0.16f, 1};
+    caption->fontSize = 16;
+    languages[k] = &b;
+  }
+
+  AddLabel(Placed(world, "CameraTitle", controls, {0, row(8) + 14}, {340, 28}, {0.5f, 1}), "Camera", 17,
+           TextAlign::Center, {0.75f, 0.75f, 0.88f, 1});
+  Button* views[4] = {};
+  const char* viewNames[4][2] = {{"NormalCameraButton", "Normal"},
+                                 {"CameraCloseButton", "Close"},
+                                 {"CameraVeryCloseButton", "Very close"},
+                                 {"CameraFarButton", "Far"}};
+  for (int k = 0; k < 4; ++k) {
+    Label* caption = nullptr;
+    views[k] = &AddButton(world, controls, viewNames[k][0], viewNames[k][1], {-131.25f + 87.5f * float(k), row(9) + 24},
+                          {80, 38}, {0.5f, 1}, &caption);
+    caption->fontSize = 15;
+    views[k]->normalColor = {0.30f, 0.30f, 0.44f, 1};
+  }
+
+  // The companion machinery.
+  SceneObject& logic = world.CreateObject("GameLogic");
+  logic.AddComponent<GameLogic>();
+  logic.AddComponent<Config>([](Config& c) { c.m_audioClips = {MakeMuffledBump()}; });
+  MicRecorder* recorder = nullptr;
+  AIManager& manager = logic.AddComponent<AIManager>([&](AIManager& m) {
+    m.dialogText = Ref<Label>(dialog);
+    m.statusText = Ref<Label>(status);
+    m.EnglishButton = Ref<Button>(*languages[0]);
+    m.KoreanButton = Ref<Button>(*languages[1]);
+    m.JapaneseButton = Ref<Button>(*languages[2]);
+    m.ThaiButton = Ref<Button>(*languages[3]);
+    m.animator = Ref<Animator>(animator);
+  });
+  logic.AddComponent<OpenAITextCompletionManager>();
+  logic.AddComponent<OpenAISpeechToTextManager>();
+  recorder = &logic.AddComponent<MicRecorder>();
+  manager._microPhoneScript = Ref<MicRecorder>(*recorder);
+  logic.AddComponent<ElevenLabsTextToSpeechManager>();
+  logic.AddComponent<GoogleTextToSpeechManager>();
+  logic.AddComponent<GPTPromptManager>();
+  logic.AddComponent<AudioEmitter>();
+
+  VeloriaScreen& screen = world.CreateObject("Screen").AddComponent<VeloriaScreen>([&](VeloriaScreen& s) {
+    s.manager = Ref<AIManager>(manager);
+    s.recordCaption = Ref<Label>(recordCaption);
+    s.popupCaption = Ref<Label>(popupCaption);
+  });
+
+  Bind(listen, manager, &AIManager::StartRecording);
+  Bind(stopListening, manager, &AIManager::StopRecording);
+  Bind(record, manager, &AIManager::ToggleRecording);
+  Bind(popup, screen, &VeloriaScreen::TogglePopup);
+  Bind(advice, manager, &AIManager::OnAdviceButton);
+  Bind(forget, manager, &AIManager::OnForgetButton);
+  Bind(copy, manager, &AIManager::OnCopyButton);
+  Bind(stop, manager, &AIManager::OnStopButton);
+  Bind(stopSpeaking, manager, &AIManager::OnClickStopSpeak);
+  Bind(previous, manager, &AIManager::OnPreviousFriend);
+  Bind(next, manager, &AIManager::OnNextFriend);
+  const char* codes[4] = {"en-US", "ko-KR", "ja-JP", "th-TH"};
+  for (int k = 0; k < 4; ++k) {
+    Ref<AIManager> ref(manager);
+    std::string code = codes[k];
+    languages[k]->onClick.AddListener([ref, code] {
+      if (AIManager* m = ref.Get()) m->Setting(code);
+    });
+  }
+  Bind(*views[0], cameras, &MultiCameraSwitch::OnNormalCamera);
+  Bind(*views[1], cameras, &MultiCameraSwitch::OnCameraClose);
+  Bind(*views[2], cameras, &MultiCameraSwitch::OnCameraVeryClose);
+  Bind(*views[3], cameras, &MultiCameraSwitch::OnCameraFar);
+}
+
+}  // namespace veloria
