@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -35,6 +36,16 @@ std::string KeepClasses(std::string_view str, uint8_t classes, bool keepBacktick
     if ((keepBacktick && cp == U'`') || (cp != uc::kReplacement && (uc::ClassOf(cp) & classes)))
       out.append(str.substr(start, pos - start));
   }
+  return out;
+}
+
+// Joins pieces of text (a plain sum of a literal and a temporary string trips a false -Wrestrict in g++ 12).
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view p : pieces) out.append(p);
   return out;
 }
 
@@ -181,7 +192,7 @@ std::string ReadableTypeName(std::type_index type) {
 
 // Removes "<tag>" everywhere, then "</tag>".
 std::string RemovePlainTag(std::string text, std::string_view tag) {
-  for (const std::string& needle : {"<" + std::string(tag) + ">", "</" + std::string(tag) + ">"}) {
+  for (const std::string& needle : {Join({"<", tag, ">"}), Join({"</", tag, ">"})}) {
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) text.erase(at, needle.size());
   }
   return text;
@@ -189,13 +200,13 @@ std::string RemovePlainTag(std::string text, std::string_view tag) {
 
 // Removes each "<tag=...>" while its ">" exists, then every "</tag>".
 std::string RemoveDynamicTag(std::string text, std::string_view tag) {
-  const std::string opening = "<" + std::string(tag) + "=";
+  const std::string opening = Join({"<", tag, "="});
   for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
     const size_t close = text.find('>', at);
     if (close == std::string::npos) break;
     text.erase(at, close - at + 1);
   }
-  const std::string closing = "</" + std::string(tag) + ">";
+  const std::string closing = Join({"</", tag, ">"});
   for (size_t at = text.find(closing); at != std::string::npos; at = text.find(closing, at)) text.erase(at, closing.size());
   return text;
 }
@@ -363,7 +374,7 @@ std::string ZuUtil::GetNumberFromEndOfString(std::string_view text) {
 bool ZuUtil::GetJSONStringByNameFromString(std::string_view line, std::string_view keyName, std::string& data) {
   data.clear();
   const std::string_view trimmed = TrimUnicode(line);
-  const std::string prefix = "\"" + std::string(keyName) + "\"";
+  const std::string prefix = Join({"\"", keyName, "\""});
   if (!trimmed.starts_with(prefix)) return false;
   size_t quote = std::string_view::npos;
   size_t third = std::string_view::npos;
@@ -373,7 +384,7 @@ bool ZuUtil::GetJSONStringByNameFromString(std::string_view line, std::string_vi
     if (count == 2) third = quote;
   }
   if (third == std::string_view::npos || quote == std::string_view::npos) {
-    LogToConsole("GetJSONStringFromLine: Malformed JSON while looking for key " + std::string(keyName));
+    LogToConsole(Join({"GetJSONStringFromLine: Malformed JSON while looking for key ", keyName}));
     return false;
   }
   data = std::string(trimmed.substr(third + 1, quote - third - 1));
@@ -489,7 +500,7 @@ std::string ZuUtil::ConvertColorCodesToRichText(std::string_view s) {
       Reporting() { t_reportingMalformed = true; }
       ~Reporting() { t_reportingMalformed = false; }
     } reporting;
-    LogToConsole("Malformed QUIRN detected in " + std::string(s));
+    LogToConsole(Join({"Malformed QUIRN detected in ", s}));
   }
   return out;
 }
@@ -544,6 +555,37 @@ float ZuUtil::SinGamePulseBySeconds(float intervalSeconds) {
 float ZuUtil::SinToZeroToOneRange(float sinIn) { return (sinIn + 1.0f) * 0.5f; }
 
 glm::vec2 ZuUtil::Vector2Lerp(glm::vec2 from, glm::vec2 to, float t) { return from - (from - to) * t; }
+
+glm::vec3 ZuUtil::AccelerationToward(const glm::vec3& currentVelocity, const glm::vec3& targetVelocity,
+                                     float maxAccel) {
+  glm::vec3 change = targetVelocity - currentVelocity;
+  const float lengthSquared = glm::dot(change, change);
+  if (lengthSquared > maxAccel * maxAccel) {
+    const float length = std::sqrt(lengthSquared);
+    change = length > 1e-5f ? change * (maxAccel / length) : glm::vec3(0);
+  }
+  return change;
+}
+
+std::array<ZuDebugLine, 12> ZuUtil::DebugBoundsLines(const ZuBounds& b) {
+  const glm::vec3 lo = b.center - b.extents;
+  const glm::vec3 hi = b.center + b.extents;
+  const glm::vec4 blue(0, 0, 1, 1), red(1, 0, 0, 1), yellow(1, 0.92156863f, 0.015686275f, 1), magenta(1, 0, 1, 1);
+  const glm::vec4 white(1, 1, 1, 1), grey(0.5f, 0.5f, 0.5f, 1), green(0, 1, 0, 1), cyan(0, 1, 1, 1);
+  std::array<ZuDebugLine, 12> lines;
+  size_t n = 0;
+  for (const float y : {lo.y, hi.y}) {
+    lines[n++] = {{lo.x, y, lo.z}, {hi.x, y, lo.z}, blue};
+    lines[n++] = {{hi.x, y, lo.z}, {hi.x, y, hi.z}, red};
+    lines[n++] = {{hi.x, y, hi.z}, {lo.x, y, hi.z}, yellow};
+    lines[n++] = {{lo.x, y, hi.z}, {lo.x, y, lo.z}, magenta};
+  }
+  lines[n++] = {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, white};
+  lines[n++] = {{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, grey};
+  lines[n++] = {{hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, green};
+  lines[n++] = {{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, cyan};
+  return lines;
+}
 
 uint32_t ZuUtil::Color32ToUInt(ZuColor32 color) {
   return (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | uint32_t{color.b};
@@ -626,7 +668,7 @@ void ZuUtil::PopupUnblockSendMessage(std::string_view objectName, std::string_vi
   World* world = World::Current();
   SceneObject* found = world ? world->Find(objectName) : nullptr;
   if (!found) {
-    LogToConsole("PopupUnblockSendMessage: can't find an active object named " + std::string(objectName));
+    LogToConsole(Join({"PopupUnblockSendMessage: can't find an active object named ", objectName}));
     return;
   }
   found->SendMessage(functionName, optionalParm.IsNone() ? std::nullopt : std::optional<Value>(optionalParm));

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +48,19 @@ struct ZuColor32 {
   uint8_t b = 0;
   uint8_t a = 0;
   bool operator==(const ZuColor32&) const = default;
+};
+
+/// An axis-aligned box: its centre and half its size on each axis.
+struct ZuBounds {
+  glm::vec3 center{0};
+  glm::vec3 extents{0};
+};
+
+/// One coloured line segment in world space.
+struct ZuDebugLine {
+  glm::vec3 from{0};
+  glm::vec3 to{0};
+  glm::vec4 color{1};
 };
 
 /// A list of listeners raised together. Listeners added while it is being raised hear from the next raise on;
@@ -163,6 +177,14 @@ class ZuUtil {
   static float SinToZeroToOneRange(float sinIn);
   /// from − (from − to) × t per component, t not clamped.
   static glm::vec2 Vector2Lerp(glm::vec2 from, glm::vec2 to, float t);
+  /// The velocity change AccelerateTo applies as an acceleration for one physics step: targetVelocity −
+  /// currentVelocity, scaled down to length maxAccel when longer (zero when its length is 1e-5 or less).
+  static glm::vec3 AccelerationToward(const glm::vec3& currentVelocity, const glm::vec3& targetVelocity,
+                                      float maxAccel);
+  /// The twelve coloured edges DrawDebugBounds draws: the bottom face, the top face (each min-x→max-x at min-z
+  /// blue, max-x min-z→max-z red, max-z max-x→min-x yellow, min-x max-z→min-z magenta), then the verticals at
+  /// (min-x, min-z) white, (max-x, min-z) grey, (max-x, max-z) green and (min-x, max-z) cyan.
+  static std::array<ZuDebugLine, 12> DebugBoundsLines(const ZuBounds& b);
   /// Packs a colour as a × 2^24 + r × 2^16 + g × 2^8 + b.
   static uint32_t Color32ToUInt(ZuColor32 color);
   /// Unpacks a colour packed by Color32ToUInt.

@@ -106,6 +106,44 @@ TEST(ZuUtilNumberTest, SinGamePulseFollowsGameTime) {
   EXPECT_FLOAT_EQ(ZuUtil::SinGamePulseBySeconds(4.0f), std::sin(1.5f));
 }
 
+TEST(ZuUtilNumberTest, AccelerationTowardIsCappedAtTheMaximum) {
+  struct Case {
+    glm::vec3 current;
+    glm::vec3 target;
+    float maxAccel;
+    glm::vec3 expected;
+  } cases[] = {
+      {{0, 0, 0}, {3, 0, 4}, 10, {3, 0, 4}},       // within the cap: the whole change
+      {{0, 0, 0}, {3, 0, 4}, 5, {3, 0, 4}},        // exactly the cap
+      {{0, 0, 0}, {3, 0, 4}, 1, {0.6f, 0, 0.8f}},  // scaled to the cap
+      {{1, 1, 1}, {1, 1, 1}, 0, {0, 0, 0}},
+      {{0, 0, 0}, {0, 4e-6f, 0}, 1e-6f, {0, 0, 0}},  // too short to scale: no change
+      {{2, 0, 0}, {-8, 0, 0}, 2, {-2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const glm::vec3 got = ZuUtil::AccelerationToward(c.current, c.target, c.maxAccel);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-6f) << c.maxAccel << " axis " << i;
+  }
+}
+
+TEST(ZuUtilNumberTest, DebugBoundsLinesTraceTheBoxEdgesInTheirColours) {
+  const auto lines = ZuUtil::DebugBoundsLines(ZuBounds{{1, 2, 3}, {1, 1, 1}});  // x 0..2, y 1..3, z 2..4
+  const glm::vec4 blue(0, 0, 1, 1), red(1, 0, 0, 1), yellow(1, 0.92156863f, 0.015686275f, 1), magenta(1, 0, 1, 1);
+  const ZuDebugLine expected[] = {
+      {{0, 1, 2}, {2, 1, 2}, blue},  {{2, 1, 2}, {2, 1, 4}, red},  {{2, 1, 4}, {0, 1, 4}, yellow},
+      {{0, 1, 4}, {0, 1, 2}, magenta},
+      {{0, 3, 2}, {2, 3, 2}, blue},  {{2, 3, 2}, {2, 3, 4}, red},  {{2, 3, 4}, {0, 3, 4}, yellow},
+      {{0, 3, 4}, {0, 3, 2}, magenta},
+      {{0, 1, 2}, {0, 3, 2}, {1, 1, 1, 1}},      {{2, 1, 2}, {2, 3, 2}, {0.5f, 0.5f, 0.5f, 1}},
+      {{2, 1, 4}, {2, 3, 4}, {0, 1, 0, 1}},      {{0, 1, 4}, {0, 3, 4}, {0, 1, 1, 1}},
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].from, expected[i].from) << i;
+    EXPECT_EQ(lines[i].to, expected[i].to) << i;
+    EXPECT_EQ(lines[i].color, expected[i].color) << i;
+  }
+}
+
 TEST(ZuUtilNumberTest, Color32PacksAlphaHighest) {
   struct Case {
     ZuColor32 color;
