@@ -202,6 +202,36 @@ TEST_F(ZuUtilSceneTest, IsHeadlessFollowsTheServices) {
   EXPECT_TRUE(ZuUtil::IsHeadless());
 }
 
+TEST(ZuUtilSystemTest, MessagesGoToTheEngineLogUntilAConsoleTakesThem) {
+  Log::SetEchoToStderr(false);
+  std::vector<LogEntry> entries;
+  const LogSubscription subscription = Log::Subscribe([&](const LogEntry& e) { entries.push_back(e); });
+  ZuUtil::LogToConsole("first");
+  std::vector<std::string> console;
+  ZuUtil::SetConsoleSink([&](std::string_view text) { console.emplace_back(text); });
+  ZuUtil::LogToConsole("second");
+  ZuUtil::SetConsoleSink({});
+  ZuUtil::LogToConsole("third");
+  Log::Unsubscribe(subscription);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].text, "first");
+  EXPECT_EQ(entries[0].level, LogLevel::Warning);
+  EXPECT_EQ(entries[1].text, "third");
+  EXPECT_EQ(console, std::vector<std::string>({"second"}));
+}
+
+TEST(ZuUtilSystemTest, OpenURLInAHeadlessRunOnlyLogsTheAddress) {
+  Log::SetEchoToStderr(false);
+  World world;
+  world.Services().headless = true;
+  std::vector<std::string> texts;
+  const LogSubscription subscription = Log::Subscribe([&](const LogEntry& e) { texts.push_back(e.text); });
+  ZuUtil::PopupUnblockOpenURL("https://veloria.invalid/help");
+  Log::Unsubscribe(subscription);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("https://veloria.invalid/help"), std::string::npos) << texts[0];
+}
+
 TEST(ZuUtilSystemTest, CommandLineSettingsComeFromTheProgramArguments) {
   const std::vector<std::string> saved = ProgramArguments();
   SetProgramArguments({"veloria", "-port", "7777", "-name", "a", "-port", "8888", "-last"});
