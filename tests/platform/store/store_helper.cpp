@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) Print(*store, argv[i]);
   } else if (command == "stream" && argc == 4) {
     for (long long i = std::atoll(argv[3]); i < 10'000'000; ++i) {
-      if (!store->SetInt("k" + std::to_string(i), 3 * i + 1)) return 2;
+      std::string key = "k";
+      key += std::to_string(i);
+      if (!store->SetInt(key, 3 * i + 1)) return 2;
       std::printf("%lld\n", i);
       std::fflush(stdout);
     }

@@ -1,0 +1,401 @@
+// The window loop: SDL2 events into the input map and the UI system, one ImGui frame around every world step,
+// the OpenGL draw and swap, screenshots read back from the frame buffer, and the screenshot script command.
+#define GL_GLEXT_PROTOTYPES
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/backends/headless/script.h"
+#include "platform/backends/window/window_backend.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/media/image.h"
+#include "platform/ui/ui_system.h"
+
+namespace veloria {
+
+std::string SdlClipboard::Get() const {
+  if (!SDL_HasClipboardText()) return {};
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+
+void SdlClipboard::Set(std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
+constexpr float kMouseAxisPerPixel = 0.1f;
+constexpr float kStickDeadZone = 0.15f;
+constexpr double kLongestFrame = 1.0 / 3.0;
+
+std::string KeyName(SDL_Keycode key) {
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+class WindowRun {
+ public:
+  WindowRun(World& world, const WindowOptions& options) : m_world(world), m_options(options) {}
+  ~WindowRun() { Close(); }
+
+  World& GetWorld() { return m_world; }
+  bool Closed() const { return m_closed; }
+
+  bool Open(std::string* error) {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+      *error = std::string("SDL: ") + SDL_GetError();
+      return false;
+    }
+    m_sdl = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, m_options.width), std::max(1, m_options.height),
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) {
+      *error = std::string("cannot create the window: ") + SDL_GetError();
+      return false;
+    }
+    m_gl = SDL_GL_CreateContext(m_window);
+    if (!m_gl) {
+      *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GL_MakeCurrent(m_window, m_gl);
+    if (SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) != 0 && m_options.vsync)
+      Log::Warning(std::string("vertical sync is not available: ") + SDL_GetError(), "window");
+    Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              "window");
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    UiSystem* ui = m_world.Services().ui;
+    if (ui) UiSystem::LoadFonts();
+    ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    m_imgui = true;
+
+    if (ui) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(m_window, &w, &h);
+      ui->SetScreenSize(glm::vec2(w, h));
+      ui->SetClipboard(&m_clipboard);
+    }
+    m_last = SDL_GetPerformanceCounter();
+    return true;
+  }
+
+  void Close() {
+    if (UiSystem* ui = m_world.Services().ui) {
+      if (m_gl) ui->ReleaseDeviceObjects();
+      ui->SetClipboard(nullptr);
+    }
+    if (m_imgui) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext();
+      m_imgui = false;
+    }
+    for (auto& [id, controller] : m_controllers)
+      if (controller) SDL_GameControllerClose(controller);
+    m_controllers.clear();
+    if (m_gl) SDL_GL_DeleteContext(m_gl);
+    m_gl = nullptr;
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    if (m_sdl) SDL_QuitSubSystem(kSubsystems);
+    m_sdl = false;
+  }
+
+  // One frame of real time: events, the world's step inside an ImGui frame, the draw and the swap. Once the
+  // window is closed, the world steps on without it (so a script can finish).
+  void Frame() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = double(now - m_last) / double(SDL_GetPerformanceFrequency());
+    m_last = now;
+    if (!m_rendered) dt = 1.0 / 60.0;
+    dt = std::clamp(dt, 1e-4, kLongestFrame);
+    if (m_closed) {
+      m_world.Step(1.0 / 60.0);
+      return;
+    }
+    Pump();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    m_world.Step(dt);
+    ImGui::Render();
+    Render();
+    SDL_GL_SwapWindow(m_window);
+    m_rendered = true;
+  }
+
+  // Draws the last frame again into the back buffer and writes it as a PNG.
+  bool Capture(const std::string& path, std::string* error) {
+    if (!m_rendered) Frame();
+    Render();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return WritePng(path, w, h, pixels.data(), true, error);
+  }
+
+ private:
+  void Render() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.10f, 0.11f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (ImDrawData* data = ImGui::GetDrawData(); data && data->Valid) ImGui_ImplOpenGL3_RenderDrawData(data);
+  }
+
+  int WindowHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return h;
+  }
+
+  void SetPointer(int x, int y) {
+    m_world.input().pointerPosition = glm::vec2(float(x), float(WindowHeight() - 1 - y));
+  }
+
+  int ControllerSlot(SDL_JoystickID id) {
+    for (size_t i = 0; i < m_controllers.size(); ++i)
+      if (m_controllers[i].first == id) return int(i) + 1;
+    if (m_controllers.size() >= 8) return 0;
+    m_controllers.emplace_back(id, nullptr);
+    return int(m_controllers.size());
+  }
+
+  void OnKey(const SDL_KeyboardEvent& e, bool down) {
+    Input& input = m_world.input();
+    const std::string name = KeyName(e.keysym.sym);
+    if (!e.repeat) {
+      input.SetKey(name, down);
+      if (name == "space") input.SetButton("Jump", down);
+      if (name == "left shift") input.SetButton("Sprint", down);
+      if (name == "return") input.SetButton("Submit", down);
+      if (name == "escape") input.SetButton("Cancel", down);
+    }
+    if (down)
+      if (UiSystem* ui = m_world.Services().ui)
+        ui->KeyPressed(name, (e.keysym.mod & KMOD_SHIFT) != 0, (e.keysym.mod & KMOD_CTRL) != 0);
+  }
+
+  void OnMouseButton(const SDL_MouseButtonEvent& e, bool down) {
+    Input& input = m_world.input();
+    SetPointer(e.x, e.y);
+    int index = -1;
+    const char* button = nullptr;
+    if (e.button == SDL_BUTTON_LEFT) index = 0, button = "Fire1";
+    if (e.button == SDL_BUTTON_RIGHT) index = 1, button = "Fire2";
+    if (e.button == SDL_BUTTON_MIDDLE) index = 2, button = "Fire3";
+    if (index < 0) return;
+    input.SetPointerButton(index, down);
+    input.SetButton(button, down);
+  }
+
+  void OnControllerAxis(const SDL_ControllerAxisEvent& e) {
+    const int slot = ControllerSlot(e.which);
+    if (slot == 0) return;
+    float v = float(e.value) / 32767.f;
+    if (std::abs(v) < kStickDeadZone) v = 0;
+    const std::string prefix = "Joy" + std::to_string(slot) + "Axis1";
+    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) m_world.input().SetAxis(prefix + "X", v);
+    if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) m_world.input().SetAxis(prefix + "Y", -v);
+  }
+
+  void UpdateMoveAxes() {
+    Input& in = m_world.input();
+    auto keys = [&](const char* minus1, const char* minus2, const char* plus1, const char* plus2) {
+      return float((in.GetKey(plus1) || in.GetKey(plus2) ? 1 : 0) - (in.GetKey(minus1) || in.GetKey(minus2) ? 1 : 0));
+    };
+    const float h = keys("a", "left", "d", "right"), v = keys("s", "down", "w", "up");
+    in.SetAxis("Horizontal", h != 0 ? h : in.GetAxis("Joy1Axis1X"));
+    in.SetAxis("Vertical", v != 0 ? v : in.GetAxis("Joy1Axis1Y"));
+  }
+
+  void Pump() {
+    Input& input = m_world.input();
+    UiSystem* ui = m_world.Services().ui;
+    float dx = 0, dy = 0, wheel = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      switch (e.type) {
+        case SDL_QUIT: m_closed = true; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closed = true;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ui)
+            ui->SetScreenSize(glm::vec2(e.window.data1, e.window.data2));
+          break;
+        case SDL_KEYDOWN: OnKey(e.key, true); break;
+        case SDL_KEYUP: OnKey(e.key, false); break;
+        case SDL_TEXTINPUT:
+          if (ui) ui->TextEntered(e.text.text);
+          break;
+        case SDL_MOUSEMOTION:
+          SetPointer(e.motion.x, e.motion.y);
+          dx += float(e.motion.xrel);
+          dy -= float(e.motion.yrel);
+          break;
+        case SDL_MOUSEBUTTONDOWN: OnMouseButton(e.button, true); break;
+        case SDL_MOUSEBUTTONUP: OnMouseButton(e.button, false); break;
+        case SDL_MOUSEWHEEL:
+          wheel += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            const int slot = ControllerSlot(id);
+            if (slot > 0 && !m_controllers[size_t(slot - 1)].second)
+              m_controllers[size_t(slot - 1)].second = c;
+            else
+              SDL_GameControllerClose(c);
+          }
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          for (size_t i = 0; i < m_controllers.size(); ++i)
+            if (m_controllers[i].first == e.cdevice.which) {
+              if (m_controllers[i].second) SDL_GameControllerClose(m_controllers[i].second);
+              m_controllers[i].second = nullptr;
+              const std::string prefix = "Joy" + std::to_string(i + 1) + "Axis1";
+              input.SetAxis(prefix + "X", 0);
+              input.SetAxis(prefix + "Y", 0);
+            }
+          break;
+        case SDL_CONTROLLERAXISMOTION: OnControllerAxis(e.caxis); break;
+        default: break;
+      }
+    }
+    input.SetAxis("Mouse X", dx * kMouseAxisPerPixel);
+    input.SetAxis("Mouse Y", dy * kMouseAxisPerPixel);
+    input.SetAxis("Mouse ScrollWheel", wheel * 0.1f);
+    UpdateMoveAxes();
+    const bool typing = ui && ui->Focused();
+    if (typing != m_typing) {
+      if (typing)
+        SDL_StartTextInput();
+      else
+        SDL_StopTextInput();
+      m_typing = typing;
+    }
+  }
+
+  World& m_world;
+  WindowOptions m_options;
+  SDL_Window* m_window = nullptr;
+  SDL_GLContext m_gl = nullptr;
+  bool m_sdl = false;
+  bool m_imgui = false;
+  bool m_closed = false;
+  bool m_rendered = false;
+  bool m_typing = true;  // SDL starts with text input on
+  Uint64 m_last = 0;
+  std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> m_controllers;
+  SdlClipboard m_clipboard;
+};
+
+WindowRun* g_active = nullptr;
+
+void AddWindowCommands() {
+  ScriptCommands::Add({"screenshot", 1, 1, "screenshot FILE", [](ScriptRunner& r, const ScriptLine& l) {
+                         if (!g_active || &g_active->GetWorld() != &r.GetWorld()) {
+                           Log::Info("screenshot " + l.words[1] + ": there is no window in a headless run", "window");
+                           return ScriptOutcome::Continue;
+                         }
+                         std::string error;
+                         if (!g_active->Capture(l.words[1], &error))
+                           return r.Bad(l, "cannot write the screenshot: " + error);
+                         Log::Info("screenshot written to " + l.words[1], "window");
+                         return ScriptOutcome::Continue;
+                       }});
+}
+
+const bool s_windowCommands = (AddWindowCommands(), true);
+
+}  // namespace
+
+int RunWindow(World& world, const WindowOptions& options, std::ostream& out) {
+  std::vector<ScriptLine> lines;
+  if (!options.scriptPath.empty()) {
+    std::ifstream in(options.scriptPath, std::ios::binary);
+    if (!in) {
+      out << "ERROR cannot read the script " << options.scriptPath << std::endl;
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseScript(text.str(), &lines, &error)) {
+      out << "ERROR " << error << std::endl;
+      return 2;
+    }
+  }
+
+  WindowRun run(world, options);
+  std::string error;
+  if (!run.Open(&error)) {
+    out << "ERROR cannot open the window: " << error << std::endl;
+    Log::Error("cannot open the window: " + error, "window");
+    return 4;
+  }
+  g_active = &run;
+
+  int code = 0;
+  long long frames = options.frames;
+  if (!options.scriptPath.empty()) {
+    ScriptRunner runner(world, [&] { run.Frame(); }, out);
+    code = runner.Run(lines);
+    if (runner.QuitRequested()) frames = 0;
+  }
+  if (code == 0) {
+    if (frames < 0)
+      while (!run.Closed()) run.Frame();
+    else
+      for (long long i = 0; i < frames && !run.Closed(); ++i) run.Frame();
+  }
+  if (!options.screenshotPath.empty()) {
+    if (run.Capture(options.screenshotPath, &error)) {
+      Log::Info("screenshot written to " + options.screenshotPath, "window");
+    } else {
+      out << "ERROR cannot write the screenshot: " << error << std::endl;
+      if (code == 0) code = 2;
+    }
+  }
+  world.Quit();
+  g_active = nullptr;
+  run.Close();
+  out.flush();
+  return code;
+}
+
+}  // namespace veloria
