@@ -1,10 +1,11 @@
-// ZuUtil and its companions: text, numbers, scene searches and system helpers.
+// ZuUtil and its companions: text, numbers, scene searches, panels on the user interface and system helpers.
 #include "toolkit/util.h"
 
 #include <cxxabi.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <system_error>
@@ -12,8 +13,13 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/program.h"
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/render/camera.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
 #include "toolkit/util_unicode.h"
 
 using namespace veloria;
@@ -319,6 +325,90 @@ void CollectBelow(const SceneObject& parent, std::string_view name, bool wildcar
     CollectBelow(*child, name, wildcard, out);
   }
 }
+
+// The first label on the object or below it, skipping subtrees switched off below the object.
+Label* FindLabel(const SceneObject& object) {
+  if (Label* label = object.GetComponent<Label>()) return label;
+  for (const auto& child : object.Children()) {
+    if (!child->ActiveSelf()) continue;
+    if (Label* label = FindLabel(*child)) return label;
+  }
+  return nullptr;
+}
+
+enum class FadeKind { Panel, Image, SetPanel };
+
+// Fades the named object's alpha group (or image) to alphaTarget after a wait; see the three public forms.
+void Fade(FadeKind kind, std::string_view name, float alphaTarget, float duration, float delayBeforeStart) {
+  const std::string_view operation = kind == FadeKind::Panel   ? "FadeGUIPanelByName"
+                                     : kind == FadeKind::Image ? "FadeGUIImageByName"
+                                                               : "SetFadeOfPanelByName";
+  SceneObject* object = ZuUtil::FindIncludingInactive(name);
+  if (!object) {
+    const std::string_view what = kind == FadeKind::Image ? "Image" : "panel";
+    ZuUtil::LogToConsole(Join({"Can't find ", what, " by the name of ", name, ", aborting ", operation}));
+    return;
+  }
+  if (!object->ActiveInHierarchy()) object->SetActive(true);
+  if (kind == FadeKind::SetPanel) {
+    for (HideGUI* hide : object->GetComponents<HideGUI>()) {
+      hide->SetEnabled(false);  // so that it cannot start before the removal takes effect
+      Destroy(hide);
+    }
+  }
+
+  const Ref<SceneObject> objectRef(object);
+  Ref<AlphaGroup> groupRef;
+  std::function<float()> getter;
+  std::function<void(float)> setter;
+  if (kind == FadeKind::Image) {
+    const Ref<Image> imageRef(object->GetComponent<Image>());
+    if (!imageRef) {
+      ZuUtil::LogToConsole(Join({"Error, can't find image in object named ", name}));
+      return;
+    }
+    getter = [imageRef] { return imageRef ? imageRef->color.a : 0.0f; };
+    setter = [imageRef](float a) {
+      if (imageRef) imageRef->color.a = a;
+    };
+  } else {
+    AlphaGroup* group = object->GetComponent<AlphaGroup>();
+    if (!group) group = &object->AddComponent<AlphaGroup>();
+    groupRef = Ref<AlphaGroup>(group);
+    getter = [groupRef] { return groupRef ? groupRef->alpha : 0.0f; };
+    setter = [groupRef](float a) {
+      if (groupRef) groupRef->alpha = a;
+    };
+    if (kind == FadeKind::Panel) group->blocksPointer = alphaTarget != 0;
+  }
+
+  const auto complete = [kind, alphaTarget, objectRef, groupRef] {
+    if (alphaTarget == 0 && objectRef) objectRef->SetActive(false);
+    if (kind == FadeKind::Panel && groupRef) groupRef->blocksPointer = true;
+  };
+
+  TweenSystem* tweens = TweenSystem::Of(object->GetWorld());
+  if (!tweens) {
+    Log::Warning(Join({operation, ": the world runs no tween system, so the fade ends at once"}));
+    setter(alphaTarget);
+    complete();
+    return;
+  }
+  tweens->Kill(Ref<Entity>(objectRef), false);
+  Sequence sequence = tweens->NewSequence(Ref<Entity>(objectRef));
+  sequence.AppendInterval(delayBeforeStart);
+  sequence.Append(tweens->To(Ref<Entity>(objectRef), getter, setter, alphaTarget, duration));
+  sequence.OnComplete(complete);
+}
+
+// A corner as "(x, y, z)" with two decimals.
+std::string FormatCorner(const glm::vec3& corner) {
+  char text[160];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", corner.x, corner.y, corner.z);
+  return text;
+}
+
+bool OnScreen(glm::vec2 p, glm::vec2 size) { return p.x >= 0 && p.x < size.x && p.y >= 0 && p.y < size.y; }
 
 }  // namespace
 
@@ -675,6 +765,125 @@ void ZuUtil::PopupUnblockSendMessage(std::string_view objectName, std::string_vi
 }
 
 void ZuUtil::PopupUnblockOpenURL(std::string_view URL) { OpenWebPage(URL, IsHeadless()); }
+
+void ZuUtil::SetButtonText(std::string_view buttonName, std::string_view newText) {
+  SceneObject* object = FindIncludingInactive(buttonName);
+  if (!object) {
+    LogToConsole(Join({"Can't find button named ", buttonName}));
+    return;
+  }
+  Label* label = FindLabel(*object);
+  if (!label) {
+    LogToConsole(Join({"SetButtonText: no label on the button named ", buttonName}));
+    return;
+  }
+  label->text = std::string(newText);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Panels
+// ---------------------------------------------------------------------------------------------------------------
+
+void ZuUtil::FadeGUIPanelByName(std::string_view name, float alphaTarget, float duration, float delayBeforeStart) {
+  Fade(FadeKind::Panel, name, alphaTarget, duration, delayBeforeStart);
+}
+
+void ZuUtil::FadeGUIImageByName(std::string_view name, float alphaTarget, float duration, float delayBeforeStart) {
+  Fade(FadeKind::Image, name, alphaTarget, duration, delayBeforeStart);
+}
+
+void ZuUtil::SetFadeOfPanelByName(std::string_view name, float alphaTarget, float duration, float delayBeforeStart) {
+  Fade(FadeKind::SetPanel, name, alphaTarget, duration, delayBeforeStart);
+}
+
+void HideGUI::OnStart() {
+  if (_SetAlphaAtStart != eStartupAlpha::DontChange) {
+    AlphaGroup* group = GetComponent<AlphaGroup>();
+    if (!group) group = &Object().AddComponent<AlphaGroup>();
+    group->alpha = _SetAlphaAtStart == eStartupAlpha::SetAlphaToOne ? 1.0f : 0.0f;
+  }
+  if (SetInactive) Object().SetActive(false);
+  Destroy(this);
+}
+
+VELORIA_REGISTER(HideGUI, Behaviour) {
+  type.Field("_SetAlphaAtStart", &HideGUI::_SetAlphaAtStart);
+  type.Field("SetInactive", &HideGUI::SetInactive);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Screen and geometry
+// ---------------------------------------------------------------------------------------------------------------
+
+glm::vec2 ZuUtil::ScreenSize() {
+  World* world = World::Current();
+  if (world && world->Services().ui) return world->Services().ui->ScreenSize();
+  return Canvas().referenceSize;
+}
+
+bool ZuUtil::IsMouseOverGameWindow() {
+  World* world = World::Current();
+  if (!world) return false;
+  const glm::vec2 p = world->input().pointerPosition;
+  const glm::vec2 size = ScreenSize();
+  return p.x >= 0 && p.y >= 0 && p.x <= size.x && p.y <= size.y;
+}
+
+int LayoutRectExtension::CountCornersVisibleFrom(const RectPlacement& rectTransform, const Camera* camera) {
+  const glm::vec2 size = ZuUtil::ScreenSize();
+  int visible = 0;
+  for (const glm::vec3& corner : rectTransform.WorldCorners()) {
+    glm::vec2 onScreen(corner);
+    if (camera)
+      onScreen = glm::vec2(camera->WorldToScreen(corner, size.x, size.y));
+    else
+      ZuUtil::LogToConsole(Join({rectTransform.Object().name, " :: ", FormatCorner(corner)}));
+    if (OnScreen(onScreen, size)) ++visible;
+  }
+  return visible;
+}
+
+bool LayoutRectExtension::IsFullyVisibleFrom(const RectPlacement& rectTransform, const Camera* camera) {
+  return rectTransform.Object().ActiveInHierarchy() && CountCornersVisibleFrom(rectTransform, camera) == 4;
+}
+
+bool LayoutRectExtension::IsVisibleFrom(const RectPlacement& rectTransform, const Camera* camera) {
+  return rectTransform.Object().ActiveInHierarchy() && CountCornersVisibleFrom(rectTransform, camera) > 0;
+}
+
+glm::vec2 LayoutRectExtension::GetGUIElementOffset(const RectPlacement& rect) {
+  const glm::vec2 size = ZuUtil::ScreenSize();
+  glm::vec2 offset(0);
+  for (const glm::vec3& corner : rect.WorldCorners()) {
+    for (int axis = 0; axis < 2; ++axis) {
+      if (corner[axis] > size[axis])
+        offset[axis] = size[axis] - corner[axis];
+      else if (corner[axis] < 0)
+        offset[axis] = 0 - corner[axis];
+    }
+  }
+  return offset;
+}
+
+glm::vec3 Extensions::ViewportToWorldPoint(const Camera& camera, const glm::vec3& viewport) {
+  const glm::vec2 size = ZuUtil::ScreenSize();
+  const Transform& t = camera.transform();
+  const float halfHeight = viewport.z * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+  const float halfWidth = halfHeight * (size.x / size.y);
+  return t.Position() + t.Forward() * viewport.z + t.Right() * ((viewport.x * 2 - 1) * halfWidth) +
+         t.Up() * ((viewport.y * 2 - 1) * halfHeight);
+}
+
+ZuRect Extensions::GetScreenRect(const Camera& value) {
+  const glm::vec3 corner = ViewportToWorldPoint(value, glm::vec3(1, 1, 0));
+  return ZuRect{0, 0, corner.x * 2, corner.y * 2};
+}
+
+ZuRect Extensions::GetScreenWorldRect(const Camera& value) {
+  const glm::vec3 p0 = ViewportToWorldPoint(value, glm::vec3(0, 0, 0));
+  const glm::vec3 p1 = ViewportToWorldPoint(value, glm::vec3(1, 1, 0));
+  return ZuRect{p0.x, p0.y, p1.x * 2, p1.y * 2};
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // System

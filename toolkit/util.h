@@ -1,8 +1,9 @@
 // The toolkit's general equipment: ZuUtil (text filters and tag removal, the backtick colour codes and ANSI
 // colours turned into rich-text tags, rounding and easing, colours packed in 32 bits, shuffling, scene searches
-// by name, command-line settings, files), its small companions StringExt, DictionaryExt, Extensions (bounded
-// random 64-bit numbers), ZuBitField (eight flags in a byte), MyRef (a shared holder for one value) and
-// ZuEvent (a list of listeners).
+// by name, button texts and panel fades, command-line settings, files, and the binary conversions of ZuBinary),
+// and its small companions StringExt, DictionaryExt, Extensions (bounded random 64-bit numbers, camera
+// rectangles), LayoutRectExtension (whether user-interface rectangles are on screen), ZuBitField (eight flags in
+// a byte), MyRef (a shared holder for one value) and HideGUI (a panel that hides itself when its scene starts).
 //
 // Text is UTF-8. "Characters" are code points: letters and digits of every script count, a malformed byte is a
 // character that belongs to no class. Messages of these operations go to the on-screen console through
@@ -34,11 +35,13 @@
 #include <vector>
 
 #include "platform/core/entity.h"
+#include "platform/core/object.h"
 #include "platform/core/value.h"
+#include "toolkit/record.h"
 
 namespace veloria {
-class SceneObject;
-class Transform;
+class Camera;
+class RectPlacement;
 }  // namespace veloria
 
 /// A colour as four bytes: red, green, blue and alpha.
@@ -56,52 +59,19 @@ struct ZuBounds {
   glm::vec3 extents{0};
 };
 
+/// A rectangle: its corner with the smallest coordinates, its width and its height.
+struct ZuRect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+};
+
 /// One coloured line segment in world space.
 struct ZuDebugLine {
   glm::vec3 from{0};
   glm::vec3 to{0};
   glm::vec4 color{1};
-};
-
-/// A list of listeners raised together. Listeners added while it is being raised hear from the next raise on;
-/// a listener removed meanwhile is not called.
-template <class... Args>
-class ZuEvent {
- public:
-  /// A listener's callable.
-  using Listener = std::function<void(Args...)>;
-
-  /// Adds a listener; returns the id that removes it.
-  int AddListener(Listener listener) {
-    const int id = m_nextId++;
-    m_listeners.push_back({id, std::make_shared<Listener>(std::move(listener))});
-    return id;
-  }
-  /// Removes one listener; unknown ids are ignored.
-  void RemoveListener(int id) {
-    std::erase_if(m_listeners, [id](const Entry& e) { return e.id == id; });
-  }
-  /// Removes every listener.
-  void RemoveAllListeners() { m_listeners.clear(); }
-  /// Number of listeners.
-  int ListenerCount() const { return static_cast<int>(m_listeners.size()); }
-  /// Calls every listener in the order added.
-  void Invoke(Args... args) const {
-    const std::vector<Entry> snapshot = m_listeners;
-    for (const Entry& entry : snapshot) {
-      const bool stillListening =
-          std::any_of(m_listeners.begin(), m_listeners.end(), [&](const Entry& e) { return e.id == entry.id; });
-      if (stillListening && *entry.fn) (*entry.fn)(args...);
-    }
-  }
-
- private:
-  struct Entry {
-    int id;
-    std::shared_ptr<Listener> fn;
-  };
-  std::vector<Entry> m_listeners;
-  int m_nextId = 1;
 };
 
 /// Raised for an argument outside the range an operation accepts (a programming error); ParamName() names it.
@@ -117,8 +87,8 @@ class ZuArgumentOutOfRange : public std::out_of_range {
   std::string m_paramName;
 };
 
-/// The toolkit's static utility class.
-class ZuUtil {
+/// The toolkit's static utility class (its binary conversions come from ZuBinary).
+class ZuUtil : public ZuBinary {
  public:
   ZuUtil() = delete;
 
@@ -189,10 +159,11 @@ class ZuUtil {
   static uint32_t Color32ToUInt(ZuColor32 color);
   /// Unpacks a colour packed by Color32ToUInt.
   static ZuColor32 UIntToColor32(uint32_t color);
-  /// Number of listeners of an event.
-  template <class... Args>
-  static int CountSubscribersInAction(const ZuEvent<Args...>& act) {
-    return act.ListenerCount();
+  /// Number of listeners of an event (anything that counts its listeners, such as veloria::UiEvent).
+  template <class Event>
+    requires requires(const Event& e) { e.ListenerCount(); }
+  static int CountSubscribersInAction(const Event& act) {
+    return static_cast<int>(act.ListenerCount());
   }
   /// 1 for a callable that holds a target, 0 for an empty one.
   template <class R, class... Args>
@@ -247,6 +218,25 @@ class ZuUtil {
                                       const veloria::Value& optionalParm = veloria::Value());
   /// Asks the system to open the address in its browser (a headless run only logs it).
   static void PopupUnblockOpenURL(std::string_view URL);
+  /// Sets the text of the first label on the found object or below it (skipping objects switched off below
+  /// it); reports when there is no such object or no label.
+  static void SetButtonText(std::string_view buttonName, std::string_view newText);
+
+  // --- Panels (faded on the tweening library) ---
+  /// Activates the found object and fades its alpha group (added if missing) to alphaTarget over `duration`
+  /// seconds after `delayBeforeStart`; the group catches the pointer meanwhile only for a non-zero target, and
+  /// again at the end. A target of 0 deactivates the object at the end. Running tweens on it are stopped first.
+  static void FadeGUIPanelByName(std::string_view name, float alphaTarget, float duration, float delayBeforeStart);
+  /// The same with the alpha of the object's image colour; reports an object without an image.
+  static void FadeGUIImageByName(std::string_view name, float alphaTarget, float duration, float delayBeforeStart);
+  /// As FadeGUIPanelByName, but removes the object's HideGUI first and leaves pointer catching alone.
+  static void SetFadeOfPanelByName(std::string_view name, float alphaTarget, float duration, float delayBeforeStart);
+
+  // --- Screen and geometry ---
+  /// Whether the pointer lies on the screen, edges included.
+  static bool IsMouseOverGameWindow();
+  /// The screen size in pixels: the UI system's, or 1280x720 when the world runs none.
+  static glm::vec2 ScreenSize();
 
   // --- System ---
   /// Deletes the file (not a folder) if it exists; true when it existed and is gone.
@@ -320,6 +310,16 @@ class Extensions {
     return NextLong(rng, std::numeric_limits<int64_t>::min(), max, inclusiveUpperBound);
   }
 
+  /// The world point at a viewport position (x, y in 0..1 from the bottom left) and a distance z in front of the
+  /// camera; at distance 0 every viewport position gives the camera's own position.
+  static glm::vec3 ViewportToWorldPoint(const veloria::Camera& camera, const glm::vec3& viewport);
+  /// With (x, y) the world point of the viewport corner (1, 1) at distance 0: the rectangle at (0, 0) of width
+  /// 2x and height 2y.
+  static ZuRect GetScreenRect(const veloria::Camera& value);
+  /// With p0, p1 the world points of the viewport corners (0, 0) and (1, 1) at distance 0: the rectangle at
+  /// (p0.x, p0.y) of width 2 × p1.x and height 2 × p1.y.
+  static ZuRect GetScreenWorldRect(const veloria::Camera& value);
+
   /// The message of the out-of-range error of the bounded forms.
   static constexpr const char* kBoundsMessage =
       "Max must be greater than min when inclusiveUpperBound is false, and greater than or equal to when true";
@@ -328,6 +328,37 @@ class Extensions {
   /// Draws uniformly in [0, range) by rejection; range must not be 0.
   template <class Rng>
   static uint64_t Below(Rng& rng, uint64_t range);
+};
+
+/// Whether user-interface rectangles lie on the screen.
+class LayoutRectExtension {
+ public:
+  LayoutRectExtension() = delete;
+  /// How many of the rectangle's four world corners fall in [0, width) × [0, height) of the screen: projected
+  /// through the camera, or without one taken as screen positions (each corner is then logged).
+  static int CountCornersVisibleFrom(const veloria::RectPlacement& rectTransform, const veloria::Camera* camera);
+  /// Its object is active in the hierarchy and all four corners are visible.
+  static bool IsFullyVisibleFrom(const veloria::RectPlacement& rectTransform, const veloria::Camera* camera);
+  /// Its object is active in the hierarchy and at least one corner is visible.
+  static bool IsVisibleFrom(const veloria::RectPlacement& rectTransform, const veloria::Camera* camera);
+  /// Per axis, the shift that brings the corners back on the screen; the last corner off the screen on an axis
+  /// decides, 0 when all are on it.
+  static glm::vec2 GetGUIElementOffset(const veloria::RectPlacement& rect);
+};
+
+/// A user-interface panel that, when its scene starts, sets its alpha group's alpha, optionally deactivates
+/// itself, and removes this behaviour.
+class HideGUI : public veloria::Behaviour {
+ public:
+  /// What happens to the alpha group's alpha at the start.
+  enum class eStartupAlpha { DontChange = 0, SetAlphaToOne = 1, SetAlphaToZero = 2 };
+
+  /// The alpha set at the start (an alpha group is added when one is needed).
+  eStartupAlpha _SetAlphaAtStart = eStartupAlpha::SetAlphaToZero;
+  /// Deactivate the object at the start.
+  bool SetInactive = true;
+
+  void OnStart() override;
 };
 
 /// Eight flags in one byte.

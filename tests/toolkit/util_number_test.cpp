@@ -1,5 +1,5 @@
 // ZuUtil's numbers: rounding in single precision, nearest multiples, easing, packed colours, shuffling, the
-// bounded random 64-bit numbers and their rejection rule, bit fields, shared holders and events.
+// bounded random 64-bit numbers and their rejection rule, bit fields, shared holders, listener counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/ui/ui_event.h"
 #include "toolkit/util.h"
 
 using namespace veloria;
@@ -160,23 +161,14 @@ TEST(ZuUtilNumberTest, Color32PacksAlphaHighest) {
   }
 }
 
-TEST(ZuUtilNumberTest, EventsCountAndCallTheirListeners) {
-  ZuEvent<int> act;
+TEST(ZuUtilNumberTest, CountSubscribersInAction) {
+  UiEvent<int> act;
   EXPECT_EQ(ZuUtil::CountSubscribersInAction(act), 0);
-  std::vector<std::string> calls;
-  int second = 0;
-  act.AddListener([&](int v) {
-    calls.push_back("first " + std::to_string(v));
-    act.RemoveListener(second);                                          // removed before its turn: not called
-    act.AddListener([&](int w) { calls.push_back("late " + std::to_string(w)); });  // from the next raise on
-  });
-  second = act.AddListener([&](int v) { calls.push_back("second " + std::to_string(v)); });
+  const ListenerId first = act.AddListener([](int) {});
+  act.AddListener([](int) {});
   EXPECT_EQ(ZuUtil::CountSubscribersInAction(act), 2);
-  act.Invoke(1);
-  EXPECT_EQ(calls, std::vector<std::string>({"first 1"}));
-  EXPECT_EQ(ZuUtil::CountSubscribersInAction(act), 2);
-  act.RemoveAllListeners();
-  EXPECT_EQ(ZuUtil::CountSubscribersInAction(act), 0);
+  act.RemoveListener(first);
+  EXPECT_EQ(ZuUtil::CountSubscribersInAction(act), 1);
 
   std::function<void()> empty;
   std::function<void()> set = [] {};
