@@ -677,6 +677,42 @@ std::array<ZuDebugLine, 12> ZuUtil::DebugBoundsLines(const ZuBounds& b) {
   return lines;
 }
 
+void ZuUtil::DrawDebugBounds(const ZuBounds& b, float delay) {
+  ZuDebugDraw* draw = ZuDebugDraw::Get();
+  if (!draw) return;
+  for (const ZuDebugLine& line : DebugBoundsLines(b)) draw->AddLine(line, delay);
+}
+
+ZuDebugDraw* ZuDebugDraw::Get() {
+  static Ref<ZuDebugDraw> instance;
+  World* world = World::Current();
+  if (!world) return nullptr;
+  if (instance && &instance->GetWorld() == world && !instance->IsBeingDestroyed()) return instance.Get();
+  SceneObject& holder = world->CreateObject("ZuDebugDraw");
+  holder.SetSurvivesSceneLoad(true);
+  instance = Ref<ZuDebugDraw>(holder.AddComponent<ZuDebugDraw>());
+  return instance.Get();
+}
+
+void ZuDebugDraw::AddLine(const ZuDebugLine& line, float seconds) {
+  m_lines.push_back({line, GetWorld().clock().time + std::max(0.0f, seconds)});
+}
+
+void ZuDebugDraw::OnPaint(Painter& painter) {
+  const double now = GetWorld().clock().time;
+  const Camera* camera = Camera::Main(GetWorld());
+  const glm::vec2 size = painter.Size();
+  for (const TimedLine& timed : m_lines) {
+    if (!camera) break;
+    const glm::vec3 a = camera->WorldToScreen(timed.line.from, size.x, size.y);
+    const glm::vec3 b = camera->WorldToScreen(timed.line.to, size.x, size.y);
+    if (a.z > 0 && b.z > 0) painter.Line(glm::vec2(a), glm::vec2(b), timed.line.color);
+  }
+  std::erase_if(m_lines, [now](const TimedLine& t) { return t.until <= now; });
+}
+
+VELORIA_REGISTER(ZuDebugDraw, Behaviour) {}
+
 uint32_t ZuUtil::Color32ToUInt(ZuColor32 color) {
   return (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | uint32_t{color.b};
 }

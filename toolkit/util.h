@@ -37,6 +37,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/object.h"
 #include "platform/core/value.h"
+#include "platform/render/painter.h"
 #include "toolkit/record.h"
 
 namespace veloria {
@@ -151,6 +152,9 @@ class ZuUtil : public ZuBinary {
   /// currentVelocity, scaled down to length maxAccel when longer (zero when its length is 1e-5 or less).
   static glm::vec3 AccelerationToward(const glm::vec3& currentVelocity, const glm::vec3& targetVelocity,
                                       float maxAccel);
+  /// Draws the box's twelve coloured edges (DebugBoundsLines) through the main camera for `delay` game seconds
+  /// (one frame for 0).
+  static void DrawDebugBounds(const ZuBounds& b, float delay);
   /// The twelve coloured edges DrawDebugBounds draws: the bottom face, the top face (each min-x→max-x at min-z
   /// blue, max-x min-z→max-z red, max-z max-x→min-x yellow, min-x max-z→min-z magenta), then the verticals at
   /// (min-x, min-z) white, (max-x, min-z) grey, (max-x, max-z) green and (min-x, max-z) cyan.
@@ -359,6 +363,27 @@ class HideGUI : public veloria::Behaviour {
   bool SetInactive = true;
 
   void OnStart() override;
+};
+
+/// World-space lines kept for a while and painted every frame through the main camera; the one instance lives on
+/// a scene object "ZuDebugDraw" kept across scene loads, made on first use.
+class ZuDebugDraw : public veloria::Behaviour, public veloria::Paintable {
+ public:
+  /// The instance in the current world, made when there is none (nullptr without a world).
+  static ZuDebugDraw* Get();
+  /// Keeps a line for `seconds` of game time (until the next frame has painted it, for 0).
+  void AddLine(const ZuDebugLine& line, float seconds);
+  /// Number of lines kept now.
+  size_t LineCount() const { return m_lines.size(); }
+  /// Drops the lines whose time is up and paints the rest where the main camera sees both ends.
+  void OnPaint(veloria::Painter& painter) override;
+
+ private:
+  struct TimedLine {
+    ZuDebugLine line;
+    double until;
+  };
+  std::vector<TimedLine> m_lines;
 };
 
 /// Eight flags in one byte.

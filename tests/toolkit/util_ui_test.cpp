@@ -1,11 +1,13 @@
-// ZuUtil on the user interface, on a world stepped by hand with the UI and tween systems: button texts, panel
-// and image fades, HideGUI, whether rectangles are on screen, the pointer over the window and camera rectangles.
+// ZuUtil on the user interface, on a world stepped by hand with the UI, tween and paint systems: button texts,
+// panel and image fades, HideGUI, whether rectangles are on screen, the pointer over the window, camera
+// rectangles and debug boxes.
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "platform/render/painter.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_system.h"
 #include "toolkit/util.h"
@@ -46,6 +48,7 @@ class ZuUtilUiTest : public ::testing::Test {
   World world;
   UiSystem ui{world};
   TweenSystem tweens{world};
+  PaintSystem painting{world};
   SceneObject* canvas = nullptr;
 };
 
@@ -328,6 +331,38 @@ TEST_F(ZuUtilUiTest, ViewportPointsAndCameraRectangles) {
   EXPECT_NEAR(worldRect.y, 4, 1e-5f);
   EXPECT_NEAR(worldRect.width, 6, 1e-5f);
   EXPECT_NEAR(worldRect.height, 8, 1e-5f);
+}
+
+TEST_F(ZuUtilUiTest, DrawDebugBoundsPaintsTheBoxWhileItLasts) {
+  world.CreateObject("Eye").AddComponent<Camera>();  // at the origin, looking along +z
+  const auto lines = [&] {
+    std::vector<glm::vec4> colours;
+    for (const PaintCommand& c : painting.GetPainter().Commands())
+      if (c.shape == PaintShape::Line) colours.push_back(c.color);
+    return colours;
+  };
+  ZuUtil::DrawDebugBounds(ZuBounds{{0, 0, 10}, {1, 1, 1}}, 0.5f);
+  Run(0.05);
+  const std::vector<glm::vec4> painted = lines();
+  ASSERT_EQ(painted.size(), 12u);
+  const auto edges = ZuUtil::DebugBoundsLines(ZuBounds{{0, 0, 10}, {1, 1, 1}});
+  for (size_t i = 0; i < edges.size(); ++i) EXPECT_EQ(painted[i], edges[i].color) << i;
+  Run(0.3);
+  EXPECT_EQ(lines().size(), 12u) << "still within its time";
+  Run(0.3);
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(ZuDebugDraw::Get()->LineCount(), 0u);
+
+  ZuUtil::DrawDebugBounds(ZuBounds{{0, 0, 10}, {1, 1, 1}}, 0);
+  Run(0.05);
+  EXPECT_EQ(lines().size(), 12u) << "a time of 0 paints once";
+  Run(0.05);
+  EXPECT_TRUE(lines().empty());
+
+  ZuUtil::DrawDebugBounds(ZuBounds{{0, 0, -10}, {1, 1, 1}}, 1);
+  Run(0.05);
+  EXPECT_TRUE(lines().empty()) << "a box behind the camera is not painted";
+  EXPECT_TRUE(ZuDebugDraw::Get()->Object().SurvivesSceneLoad());
 }
 
 }  // namespace
