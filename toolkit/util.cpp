@@ -854,7 +854,7 @@ VELORIA_REGISTER(HideGUI, Behaviour) {
 glm::vec2 ZuUtil::ScreenSize() {
   World* world = World::Current();
   if (world && world->Services().ui) return world->Services().ui->ScreenSize();
-  return Canvas().referenceSize;
+  return glm::vec2(1280, 720);
 }
 
 bool ZuUtil::IsMouseOverGameWindow() {
