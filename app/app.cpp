@@ -10,6 +10,7 @@
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/log.h"
+#include "platform/core/program.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
@@ -31,6 +32,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int RunMain(int argc, const char* const* argv) {
+  SetProgramArguments(argc, argv);
   std::string error;
   std::optional<CommandLine> cl = ParseCommandLine(argc, argv, &error);
   if (!cl) {
