@@ -30,6 +30,9 @@ class CompanionMemory {
   /// Most exchange lines kept in the store when summaries keep failing.
   static constexpr size_t kMaxStoredLines = 400;
 
+  /// Exchange lines as (role, content), oldest first.
+  using Lines = std::vector<std::pair<std::string, std::string>>;
+
   /// Whether the setting companion_memory is on in this world.
   static bool Enabled(veloria::World& world);
 
@@ -39,7 +42,7 @@ class CompanionMemory {
   /// The journal ("" before the first summary).
   const std::string& Journal() const { return m_journal; }
   /// Exchange lines not yet summarised, oldest first.
-  const std::vector<std::pair<std::string, std::string>>& Lines() const { return m_lines; }
+  const Lines& Exchanges() const { return m_lines; }
   /// Whether a summary request is waiting for its reply.
   bool Summarising() const { return m_summarising; }
 
@@ -50,7 +53,6 @@ class CompanionMemory {
                 const std::string& openAI_APIKey);
 
  private:
-  using Lines = std::vector<std::pair<std::string, std::string>>;
   GPTPromptManager* Prompts();
   void Load();
   void Save() const;
