@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/entity.h"
 #include "toolkit/record.h"
 
 namespace veloria {

@@ -59,6 +59,13 @@ class LogLines {
   LogSubscription m_id;
 };
 
+/// A reply of the companion test server with this status and its realistic error body.
+inline test::CompanionReply Status(int status) {
+  test::CompanionReply reply;
+  reply.status = status;
+  return reply;
+}
+
 /// A fresh folder under the system's temporary folder.
 inline std::filesystem::path TempFolder(const std::string& tag) {
   static int counter = 0;

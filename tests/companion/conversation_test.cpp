@@ -3,7 +3,7 @@
 // copy, profiles and language tints; the key never reaches the log.
 #include <gtest/gtest.h>
 
-#include "companion/companion_world.h"
+#include "tests/companion/companion_world.h"
 #include "toolkit/util.h"
 
 using namespace companion_test;
@@ -84,7 +84,9 @@ TEST_F(ConversationTest, TrimmingRemovesThreeOldestLinesAPassAndLogsTheSizes) {
     c.manager->TrimHistoryIfNeeded();
     EXPECT_EQ(c.manager->_chatHistory.size(), row.linesLeft) << row.what;
     EXPECT_TRUE(log.Has(row.log)) << row.what;
-    if (row.linesLeft > 0) EXPECT_EQ(c.manager->_chatHistory.back()->_content, newestLine) << row.what;
+    if (row.linesLeft > 0) {
+      EXPECT_EQ(c.manager->_chatHistory.back()->_content, newestLine) << row.what;
+    }
   }
 }
 
@@ -147,7 +149,7 @@ TEST_F(ConversationTest, RepliesShorterThanFiveCharactersAreReplacedAndLeaveNoHi
 TEST_F(ConversationTest, AFailedRequestShowsTheReasonAndKeepsDialogAndHistory) {
   ASSERT_TRUE(c.AskAndWait("hello"));
   const std::string dialogBefore = c.dialog->text;
-  c.server->SetReply(test::CompanionService::Chat, {401});
+  c.server->SetReply(test::CompanionService::Chat, Status(401));
   c.manager->_openAI_APIKey = "sk-wrong-key-that-must-stay-secret";
   LogLines log;
   ASSERT_TRUE(c.AskAndWait("are you there?"));
@@ -195,11 +197,14 @@ TEST_F(ConversationTest, CopyPutsExactlyTheDialogOnTheClipboard) {
 }
 
 TEST_F(ConversationTest, NextAndPreviousWithOneProfileReselectItAndClearTheConversation) {
-  for (auto step : {&AIManager::OnNextFriend, &AIManager::OnPreviousFriend}) {
+  for (bool next : {true, false}) {
     ASSERT_TRUE(c.AskAndWait("remember me"));
     ASSERT_FALSE(c.manager->_chatHistory.empty());
     c.manager->isTalking = true;
-    (c.manager->*step)();
+    if (next)
+      c.manager->OnNextFriend();
+    else
+      c.manager->OnPreviousFriend();
     EXPECT_TRUE(c.manager->_chatHistory.empty());
     EXPECT_EQ(c.dialog->text, "Click Start for the character to introduce themselves.");
     EXPECT_EQ(c.status->text, "");

@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "companion/cameras.h"
-#include "companion/companion_world.h"
+#include "tests/companion/companion_world.h"
 
 using namespace companion_test;
 using namespace veloria;
@@ -65,11 +65,11 @@ TEST_F(LipSyncTest, OverMaTheAShapeOpensOnMAndStaysOpenThroughA) {
 TEST_F(LipSyncTest, ATextWithoutVowelsTakesTenFramesACharacterAndKeepsTheMouthShut) {
   Start("xyz");
   int frames = 0;
-  while (lip->isRunning && frames < 100) {
+  do {
     Frame();
     ++frames;
     for (const char* shape : {"A", "I", "U", "E", "O"}) EXPECT_FLOAT_EQ(proxy->GetValue(shape), 0) << frames;
-  }
+  } while (lip->isRunning && frames < 100);
   EXPECT_EQ(frames, 30);
   EXPECT_TRUE(Letters().empty());
 }
@@ -108,17 +108,20 @@ TEST(MultiCameraSwitch, ExactlyTheChosenCameraIsEnabled) {
     s.CameraVeryClose = Ref<Camera>(cams[2]);
     s.CameraFar = Ref<Camera>(cams[3]);
   });
+  // Operations by name: N normal, C close, V very close, F far.
   const struct {
-    std::vector<void (MultiCameraSwitch::*)()> calls;
+    const char* calls;
     int enabled;
-  } cases[] = {
-      {{&MultiCameraSwitch::OnCameraFar, &MultiCameraSwitch::OnNormalCamera}, 0},
-      {{&MultiCameraSwitch::OnCameraClose}, 1},
-      {{&MultiCameraSwitch::OnNormalCamera, &MultiCameraSwitch::OnCameraVeryClose}, 2},
-      {{&MultiCameraSwitch::OnCameraFar}, 3},
-  };
+  } cases[] = {{"FN", 0}, {"C", 1}, {"NV", 2}, {"F", 3}, {"VCN", 0}};
   for (const auto& row : cases) {
-    for (auto call : row.calls) (sw.*call)();
+    for (const char* call = row.calls; *call; ++call) {
+      switch (*call) {
+        case 'N': sw.OnNormalCamera(); break;
+        case 'C': sw.OnCameraClose(); break;
+        case 'V': sw.OnCameraVeryClose(); break;
+        case 'F': sw.OnCameraFar(); break;
+      }
+    }
     for (int k = 0; k < 4; ++k) EXPECT_EQ(cams[k]->IsEnabled(), k == row.enabled) << row.enabled;
     EXPECT_EQ(Camera::Main(world), cams[row.enabled]);
   }

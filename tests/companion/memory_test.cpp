@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "companion/companion_memory.h"
-#include "companion/companion_world.h"
+#include "tests/companion/companion_world.h"
 
 using namespace companion_test;
 using namespace veloria;
@@ -103,7 +103,7 @@ TEST(CompanionMemory, AFailedSummaryKeepsEveryExchange) {
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(c.AskAndWait(longQuestion + std::to_string(i)));
   EXPECT_FALSE(c.manager->Memory()->Summarising());
   c.server->QueueReply(test::CompanionService::Chat, test::CompanionReply{});
-  c.server->SetReply(test::CompanionService::Chat, {500});
+  c.server->SetReply(test::CompanionService::Chat, Status(500));
   ASSERT_TRUE(c.AskAndWait(longQuestion + "6"));
   ASSERT_TRUE(c.FramesUntil([&] { return c.server->RequestCount() == 8 && !c.manager->Memory()->Summarising(); }));
   const nlohmann::json summary = nlohmann::json::parse(c.server->Requests().back().body);

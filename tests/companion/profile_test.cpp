@@ -2,7 +2,7 @@
 // the build stamp, and the key-entry screen (what it shows, what it stores, the masked key).
 #include <gtest/gtest.h>
 
-#include "companion/companion_world.h"
+#include "tests/companion/companion_world.h"
 
 using namespace companion_test;
 using namespace veloria;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "companion/companion_world.h"
+#include "tests/companion/companion_world.h"
 #include "platform/device/device.h"
 #include "platform/media/audio_file.h"
 #include "toolkit/util.h"
@@ -170,7 +170,7 @@ TEST_F(VoiceInputTest, TheTranscriptionPromptIsTheHistoryUpToTheLineThatPasses18
 }
 
 TEST_F(VoiceInputTest, AFailedTranscriptionShowsTheReasonAndAsksNothing) {
-  c.server->SetReply(test::CompanionService::Transcription, {401});
+  c.server->SetReply(test::CompanionService::Transcription, Status(401));
   c.manager->ToggleRecording();
   for (int i = 0; i < 30; ++i) c.Frame();
   c.manager->ToggleRecording();
