@@ -211,6 +211,7 @@ void AIManager::ToggleRecording() {
     recorder->StartRecording();
     PlayClickSound();
     SetListening(recorder->IsRecording());
+    if (!recorder->IsRecording()) UpdateStatusText("The microphone could not start");
   }
 }
 

@@ -140,7 +140,7 @@ void PaintEye(Painter& p, const HeadFrame& head, float side, float blink, bool l
            s * 0.004f);
   }
   const float brow = listening ? 0.058f : 0.048f;
-  p.Line(head.P(c + glm::vec2(-0.02f, brow - 0.002f * side)), head.P(c + glm::vec2(0.02f, brow + 0.002f * side)),
+  p.Line(head.P(c + glm::vec2(-0.02f, brow + 0.003f * side)), head.P(c + glm::vec2(0.02f, brow - 0.003f * side)),
          kHair, s * 0.005f);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/registry.h"
 #include "platform/render/camera.h"
+#include "toolkit/console.h"
 
 namespace veloria {
 
@@ -170,6 +171,20 @@ VELORIA_SCENE("Veloria") {
     caption->fontSize = 15;
     views[k]->normalColor = {0.30f, 0.30f, 0.44f, 1};
   }
+
+  // The log console at the top left, above Mireth's room.
+  SceneObject& console = world.CreateObject("ZuConsole", &canvas);
+  console.AddComponent<RectPlacement>([](RectPlacement& p) {
+    p.Place({0, 1}, {16, -16}, {470, 132});
+    p.pivot = {0, 1};
+  });
+  AddPanel(console, {0.04f, 0.04f, 0.08f, 0.55f}, 8);
+  ScrollView& consoleView = console.AddComponent<ScrollView>();
+  SceneObject& consoleText = world.CreateObject("ZuConsoleText", &console);
+  consoleText.AddComponent<RectPlacement>();
+  Label& consoleLabel = consoleText.AddComponent<Label>([](Label& l) { l.fontSize = 14; });
+  consoleView.content = Ref<SceneObject>(consoleText);
+  console.AddComponent<ZuConsole>([&](ZuConsole& z) { z._consoleText = Ref<Label>(consoleLabel); });
 
   // The companion machinery.
   SceneObject& logic = world.CreateObject("GameLogic");
