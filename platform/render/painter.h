@@ -2,8 +2,8 @@
 // lines, rectangles, circles and ellipses (filled or outlined), polygons and text, in window pixels with the
 // origin at the bottom left and y up, like the pointer and the UI rects.
 //
-// A component paints by also deriving from Paintable; the PaintSystem calls OnPaint on every live one, in
-// hierarchy order, once a frame in frame step 8. The painter records what is painted; in a window the
+// A component paints by also deriving from Paintable; the PaintSystem calls OnPaint on every live one, in the
+// order they were made, once a frame in frame step 8. The painter records what is painted; in a window the
 // record is drawn through Dear ImGui beneath the widgets (or above them, for shapes painted in overlay mode),
 // headless it is kept for tests to read.
 #pragma once
@@ -80,7 +80,10 @@ class Painter {
 /// Mixed into a component that paints: `class Face : public Behaviour, public Paintable`.
 class Paintable {
  public:
-  virtual ~Paintable() = default;
+  Paintable();
+  virtual ~Paintable();
+  Paintable(const Paintable&) = delete;
+  Paintable& operator=(const Paintable&) = delete;
   /// Paints this frame's shapes.
   virtual void OnPaint(Painter& painter) = 0;
 };

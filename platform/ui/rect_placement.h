@@ -1,5 +1,7 @@
 // Where widgets sit: a RectPlacement resolves an object's rectangle against its parent's rectangle (or the
 // canvas), and a Canvas is the root of a widget tree, as large as the screen (the window, or 1280x720 headless).
+// The UI system lays out and draws only what lies under a canvas; canvases draw in sortOrder, then in the order
+// they were enabled, each later one on top.
 //
 // Canvas space is in pixels with the origin at the bottom left and y up, like Input::pointerPosition. A rect is
 // resolved as: the anchor box spans anchorMin..anchorMax of the parent rect; the rect's size is the anchor box's
@@ -11,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <vector>
 
 #include "platform/core/object.h"
 
@@ -74,9 +77,16 @@ class Canvas : public Component {
  public:
   /// Size of the canvas in pixels; the UI system keeps it equal to the screen (window) size.
   glm::vec2 referenceSize{1280, 720};
+  /// Canvases with a higher order draw later (on top).
+  int sortOrder = 0;
 
   /// The canvas rect, from the origin to referenceSize.
   UiRect Rect() const { return UiRect{glm::vec2(0), referenceSize}; }
+  /// The live canvases of a world that are not inside another canvas, in drawing order.
+  static std::vector<Canvas*> RootsOf(const World& world);
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace veloria

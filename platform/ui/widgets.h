@@ -1,11 +1,11 @@
 // The widgets: components on scene objects that the UI system lays out, draws (in a window, through Dear ImGui)
 // and feeds with the pointer and the keyboard. Headless they exist, lay out and take clicks from scripts.
 //
-// Each widget sits in the rect of its object's RectPlacement (or of the nearest parent that has one). A widget
-// is shown when its object is active in the hierarchy, the widget is enabled and no object on the way up is
-// scaled to zero; alpha groups on the way up multiply its alpha and can make it unreachable for the pointer.
-// Widgets are drawn in hierarchy order (a parent before its children, siblings in order, components in the
-// order added), and the pointer lands on the topmost pointer target under it.
+// Widgets live under a Canvas. Each sits in the rect of its object's RectPlacement (or of the nearest parent
+// that has one). A widget is shown when its object is active in the hierarchy, the widget is enabled and no
+// object on the way up is scaled to zero; alpha groups on the way up multiply its alpha and can make it
+// unreachable for the pointer. Widgets are drawn in hierarchy order (a parent before its children, siblings in
+// order, components in the order added), and the pointer lands on the topmost pointer target under it.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -155,14 +155,22 @@ TEST_F(TweenTest, KillStopsOrCompletes) {
 
 TEST_F(TweenTest, ADestroyedTargetEndsItsTweensSilently) {
   Dial& d = MakeDial(0);
+  Dial* raw = &d;
+  int writes = 0;
   bool completed = false;
-  Move(d, 1, 1.0).OnComplete([&] { completed = true; });
+  tweens.To(Ref<Entity>(d), [raw] { return raw->value; },
+            [raw, &writes](float v) {
+              raw->value = v;  // after the flush this would touch freed memory
+              ++writes;
+            },
+            1, 1.0)
+      .OnComplete([&] { completed = true; });
   Sequence s = tweens.NewSequence(Ref<Entity>(d)).AppendInterval(0.5).OnComplete([&] { completed = true; });
   Frames(2);
-  const int writes = d.writes;
-  Destroy(&d.Object());  // queued: the tween must not touch it from now on
+  EXPECT_EQ(writes, 2);
+  Destroy(&d.Object());  // queued: from now on the tweens must leave it alone
   Frames(20);
-  EXPECT_EQ(d.writes == writes, true);
+  EXPECT_EQ(writes, 2);
   EXPECT_FALSE(completed);
   EXPECT_FALSE(s.IsActive());
   EXPECT_EQ(tweens.ActiveCount(), 0u);
