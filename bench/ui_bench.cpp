@@ -1,5 +1,6 @@
-// UI costs headless: a whole frame with 200 widgets (layout, pointer routing, tweens, painting) and the layout
-// pass alone; rich-text parsing and line layout; a frame of 1000 running tweens.
+// UI costs headless: a whole frame with 200 widgets (layout, pointer routing, tweens, painting), the same inside
+// a scene of 5000 other objects, and the layout pass alone; rich-text parsing and line layout; a frame of 1000
+// running tweens.
 #include <benchmark/benchmark.h>
 
 #include "platform/core/log.h"
@@ -42,6 +43,7 @@ void BM_UiFrame200Widgets(benchmark::State& state) {
   TweenSystem tweens(world);
   PaintSystem paint(world);
   BuildWidgets(world);
+  for (int i = 0; i < state.range(0); ++i) world.CreateObject("Prop").transform().localPosition = glm::vec3(float(i));
   world.input().pointerPosition = {50, 700};
   world.Step(1.0 / 60);
   if (ui.Nodes().size() != 200) state.SkipWithError("expected 200 widgets");
@@ -51,7 +53,7 @@ void BM_UiFrame200Widgets(benchmark::State& state) {
   }
   state.counters["widgets"] = double(ui.Nodes().size());
 }
-BENCHMARK(BM_UiFrame200Widgets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiFrame200Widgets)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_UiLayout200Widgets(benchmark::State& state) {
   Log::SetEchoToStderr(false);

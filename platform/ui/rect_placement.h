@@ -21,8 +21,8 @@ namespace veloria {
 
 /// An axis-aligned rectangle in canvas pixels.
 struct UiRect {
-  glm::vec2 min{0};
-  glm::vec2 max{0};
+  glm::vec2 min{0};  ///< bottom left corner
+  glm::vec2 max{0};  ///< top right corner
 
   /// Width and height.
   glm::vec2 Size() const { return max - min; }
@@ -39,11 +39,11 @@ struct UiRect {
 /// The placement of a widget object inside its parent's rect.
 class RectPlacement : public Component {
  public:
-  glm::vec2 anchorMin{0.5f};
-  glm::vec2 anchorMax{0.5f};
-  glm::vec2 anchoredPosition{0};
-  glm::vec2 sizeDelta{100, 100};
-  glm::vec2 pivot{0.5f};
+  glm::vec2 anchorMin{0.5f};       ///< lower left of the anchor box, 0..1 of the parent rect
+  glm::vec2 anchorMax{0.5f};       ///< upper right of the anchor box, 0..1 of the parent rect
+  glm::vec2 anchoredPosition{0};   ///< offset of the pivot from its point in the anchor box, in pixels
+  glm::vec2 sizeDelta{100, 100};   ///< size added to the anchor box's size (the size when the anchors meet)
+  glm::vec2 pivot{0.5f};           ///< the rect's own reference point, 0..1 of its size
 
   /// Fills the parent: anchors at its corners, no offset, no extra size.
   void Stretch();
@@ -85,7 +85,9 @@ class Canvas : public Component {
   /// The live canvases of a world that are not inside another canvas, in drawing order.
   static std::vector<Canvas*> RootsOf(const World& world);
 
+  /// Joins the live canvases.
   void OnEnable() override;
+  /// Leaves the live canvases.
   void OnDisable() override;
 };
 
