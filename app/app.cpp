@@ -5,13 +5,17 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_system.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/net/http_routine.h"
 #include "platform/render/painter.h"
+#include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_system.h"
@@ -58,10 +62,36 @@ int RunMain(int argc, const char* const* argv) {
     return 3;
   }
 
+  // Services outlive the world: its teardown still runs destruction calls that may reach them.
+  HttpSystem http;
+  http.Client().SetConnectTimeoutSeconds(settings.GetInt("http_connect_timeout", 0));
+  MemoryClipboard clipboard;
+  AdService ads;
+  AudioSystem audio(headless);
+  if (!cl->mic.empty()) {
+    // A missing or bad file is reported by the microphone, which then captures silence; the run goes on.
+    audio.SetMicrophoneFile(cl->mic);
+  }
+  if (!headless) audio.OpenOutput();
+  AnimationSystem animation;
+  SpeechServices speech(audio.GetMixer(), audio.Mic(), headless);
+
   World world;
+  world.AddSystem(&http);
+  world.AddSystem(&audio);
+  world.AddSystem(&animation);
+  world.AddSystem(&speech);
+
   Services& services = world.Services();
   services.store = store.get();
   services.settings = &settings;
+  services.http = &http.Client();
+  services.audio = &audio;
+  services.resources = &audio.Resources();
+  services.animation = &animation;
+  services.speech = &speech;
+  services.clipboard = &clipboard;
+  services.ads = &ads;
   services.headless = headless;
 
   const std::string scene = cl->scene.empty() ? SceneRegistry::FirstScene() : cl->scene;
@@ -84,14 +114,18 @@ int RunMain(int argc, const char* const* argv) {
     window.frames = cl->frames;
     window.screenshotPath = cl->screenshot;
     window.scriptPath = cl->script;
-    return RunWindow(world, window, std::cout);
+    const int code = RunWindow(world, window, std::cout);
+    world.Clear();  // while the systems made after the world still exist
+    return code;
   }
 
   HeadlessOptions options;
   options.frameStep = cl->dt;
   options.frames = cl->frames;
   options.scriptPath = cl->script;
-  return RunHeadless(world, options, std::cout);
+  const int code = RunHeadless(world, options, std::cout);
+  world.Clear();
+  return code;
 }
 
 }  // namespace veloria

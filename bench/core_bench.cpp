@@ -1,6 +1,8 @@
 // Engine core costs: per-frame dispatch against a bare virtual loop, handle resolution, object churn, routines.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -15,39 +17,45 @@ class Empty : public Behaviour {
   void OnFrame() override {}
 };
 
-// The baseline: the same number of virtual calls through a plain vector, no engine.
-struct Plain {
-  virtual ~Plain() = default;
-  virtual void Frame() {}
-};
-
-void BM_BareVirtualLoop(benchmark::State& state) {
-  std::vector<std::unique_ptr<Plain>> owned;
-  std::vector<Plain*> items;
-  for (int i = 0; i < kCount; ++i) {
-    owned.push_back(std::make_unique<Plain>());
-    items.push_back(owned.back().get());
-  }
-  for (auto _ : state) {
-    for (Plain* p : items) p->Frame();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
-}
-BENCHMARK(BM_BareVirtualLoop);
-
-void BM_PerFrameDispatch(benchmark::State& state) {
+// Engine dispatch against a bare loop of virtual OnFrame calls over the very same behaviours, timed side by side in
+// one benchmark; the counter "ratio" is engine time over bare time.
+void BM_PerFrameDispatchVsBareLoop(benchmark::State& state) {
   Log::SetEchoToStderr(false);
   World world;
-  for (int i = 0; i < kCount; ++i) world.CreateObject("o").AddComponent<Empty>();
+  std::vector<Behaviour*> bare;
+  for (int i = 0; i < kCount; ++i) bare.push_back(&world.CreateObject("o").AddComponent<Empty>());
   world.Step(0.01);  // start them
-  for (auto _ : state) {
+  double engineSeconds = 0, bareSeconds = 0;
+  auto timeEngine = [&] {
+    auto t0 = std::chrono::steady_clock::now();
     world.RunPerFrameStep();
-    benchmark::ClobberMemory();
+    engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto timeBare = [&] {
+    auto t0 = std::chrono::steady_clock::now();
+    for (Behaviour* b : bare) {
+      benchmark::DoNotOptimize(b);
+      b->OnFrame();
+    }
+    bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  bool engineFirst = true;
+  for (auto _ : state) {
+    // Alternate which loop runs first so neither always finds the other's warm cache.
+    if (engineFirst) {
+      timeEngine();
+      timeBare();
+    } else {
+      timeBare();
+      timeEngine();
+    }
+    engineFirst = !engineFirst;
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.counters["engine_us"] = engineSeconds / double(state.iterations()) * 1e6;
+  state.counters["bare_us"] = bareSeconds / double(state.iterations()) * 1e6;
+  state.counters["ratio"] = engineSeconds / bareSeconds;
 }
-BENCHMARK(BM_PerFrameDispatch);
+BENCHMARK(BM_PerFrameDispatchVsBareLoop);
 
 void BM_RefResolve(benchmark::State& state) {
   World world;

@@ -3,6 +3,8 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/net/http_routine.h"
+#include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
 
 namespace veloria {
@@ -83,7 +85,83 @@ VELORIA_REGISTER(DemoPulse, Behaviour) {
   type.Op("Stop", &DemoPulse::Stop);
 }
 
+/// Fetches a page with a GET from a routine and keeps the reply's status and text.
+class DemoFetch : public Behaviour {
+ public:
+  std::string reply;
+  std::string error;
+  int status = 0;
+  bool busy = false;
+
+  void Fetch(std::string url) {
+    if (!GetWorld().Services().http) return;
+    busy = true;
+    StartRoutine(Get(std::move(url)));
+  }
+  Routine Get(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    HttpResult result = co_await GetWorld().Services().http->Send(std::move(request));
+    status = int(result.responseCode);
+    reply = result.Text();
+    error = result.error;
+    busy = false;
+  }
+};
+
+VELORIA_REGISTER(DemoFetch, Behaviour) {
+  type.Field("reply", &DemoFetch::reply);
+  type.Field("error", &DemoFetch::error);
+  type.Field("status", &DemoFetch::status);
+  type.Field("busy", &DemoFetch::busy);
+  type.Op("Fetch", &DemoFetch::Fetch);
+}
+
+/// Listens through the device's speech recognition and speaks texts aloud with its text-to-speech.
+class DemoVoice : public Behaviour {
+ public:
+  std::string heard;
+  bool speaking = false;
+  int spoken = 0;
+
+  void OnStart() override {
+    SpeechServices* speech = GetWorld().Services().speech;
+    if (!speech) return;
+    Ref<DemoVoice> self(*this);
+    speech->Speech().SetDoneCallback([self] {
+      if (!self) return;
+      self->speaking = false;
+      ++self->spoken;
+    });
+  }
+  void Listen() {
+    SpeechServices* speech = GetWorld().Services().speech;
+    if (!speech) return;
+    Ref<DemoVoice> self(*this);
+    speech->Recognition().SetResultCallback([self](const std::string& text) {
+      if (self) self->heard = text;
+    });
+    speech->Recognition().StartListening("Say something");
+  }
+  void Speak(std::string text) {
+    SpeechServices* speech = GetWorld().Services().speech;
+    if (!speech) return;
+    speaking = true;
+    speech->Speech().Speak(text);
+  }
+};
+
+VELORIA_REGISTER(DemoVoice, Behaviour) {
+  type.Field("heard", &DemoVoice::heard);
+  type.Field("speaking", &DemoVoice::speaking);
+  type.Field("spoken", &DemoVoice::spoken);
+  type.Op("Listen", &DemoVoice::Listen);
+  type.Op("Speak", &DemoVoice::Speak);
+}
+
 VELORIA_SCENE("Demo") {
+  world.CreateObject("Voice").AddComponent<DemoVoice>();
+  world.CreateObject("Fetch").AddComponent<DemoFetch>();
   world.CreateObject("Counter").AddComponent<DemoCounter>();
   SceneObject& lamp = world.CreateObject("Lamp");
   lamp.SetActive(false);

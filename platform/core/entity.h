@@ -63,6 +63,7 @@ class Entity {
  protected:
   friend class World;
   bool m_beingDestroyed = false;
+  bool m_freeing = false;  ///< set during the flush that frees it
 
  private:
   uint32_t m_slot;

@@ -11,6 +11,8 @@
 // operations. A call by a name that is not registered logs once per type and name and does nothing.
 #pragma once
 
+#include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -49,6 +51,22 @@ VELORIA_VALUE_TRAIT(glm::vec4, Vec4, v.Type() == ValueType::Vec4 ? std::get<glm:
 VELORIA_VALUE_TRAIT(glm::quat, Quat, v.Type() == ValueType::Quat ? std::get<glm::quat>(v.Raw()) : glm::quat())
 #undef VELORIA_VALUE_TRAIT
 
+/// Narrow and unsigned integers travel as Int values.
+template <class T>
+struct ValueTraits<T, std::enable_if_t<std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::uint32_t>>> {
+  static constexpr ValueType kind = ValueType::Int;
+  static Value To(const T& v) { return Value(static_cast<long long>(v)); }
+  static T From(const Value& v) { return static_cast<T>(v.AsInt()); }
+};
+
+/// Integer vectors travel as float vectors in scripts; the field's exact value is reachable through getAny.
+template <>
+struct ValueTraits<glm::ivec2> {
+  static constexpr ValueType kind = ValueType::Vec2;
+  static Value To(const glm::ivec2& v) { return Value(glm::vec2(v)); }
+  static glm::ivec2 From(const Value& v) { return glm::ivec2(ValueTraits<glm::vec2>::From(v)); }
+};
+
 template <class T>
 struct ValueTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static constexpr ValueType kind = ValueType::Int;
@@ -69,6 +87,12 @@ struct FieldInfo {
   ValueType type;
   std::function<Value(const Component&)> get;
   std::function<void(Component&, const Value&)> set;
+  /// The member's exact C++ type (void for a property).
+  std::type_index cppType = typeid(void);
+  /// The member's value as its exact C++ type (empty for a property).
+  std::function<std::any(const Component&)> getAny;
+  /// Assigns a value holding exactly the member's C++ type; returns false and changes nothing otherwise.
+  std::function<bool(Component&, const std::any&)> setAny;
 };
 
 /// An operation callable by name with parameters of known kinds.
@@ -109,7 +133,13 @@ class TypeBuilder {
     m_info.fields.push_back(FieldInfo{
         std::move(name), Traits::kind,
         [member](const Component& c) { return Traits::To(static_cast<const T&>(c).*member); },
-        [member](Component& c, const Value& v) { static_cast<T&>(c).*member = Traits::From(v); }});
+        [member](Component& c, const Value& v) { static_cast<T&>(c).*member = Traits::From(v); }, typeid(F),
+        [member](const Component& c) { return std::any(static_cast<const T&>(c).*member); },
+        [member](Component& c, const std::any& v) {
+          const F* value = std::any_cast<F>(&v);
+          if (value) static_cast<T&>(c).*member = *value;
+          return value != nullptr;
+        }});
     return *this;
   }
 
@@ -120,7 +150,8 @@ class TypeBuilder {
         std::move(name), type, [get](const Component& c) { return get(static_cast<const T&>(c)); },
         [set](Component& c, const Value& v) {
           if (set) set(static_cast<T&>(c), v);
-        }});
+        },
+        typeid(void), {}, {}});
     return *this;
   }
 

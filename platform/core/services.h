@@ -10,8 +10,10 @@ class HttpClient;
 class AudioSystem;
 class SpeechServices;
 class UiSystem;
-class DeviceServices;
+class Clipboard;
+class AdService;
 class ResourceStore;
+class AnimationSystem;
 
 /// Platform services reachable from game code through World::Services().
 struct Services {
@@ -21,8 +23,10 @@ struct Services {
   AudioSystem* audio = nullptr;
   SpeechServices* speech = nullptr;
   UiSystem* ui = nullptr;
-  DeviceServices* device = nullptr;
+  Clipboard* clipboard = nullptr;
+  AdService* ads = nullptr;
   ResourceStore* resources = nullptr;
+  AnimationSystem* animation = nullptr;
   bool headless = true;
 };
 

@@ -144,13 +144,19 @@ bool Routine::await_suspend(Handle awaiting) {
 
 World::World() : m_previous(s_current), m_startWall(WallSeconds()) { s_current = this; }
 
-World::~World() {
-  // Tear everything down with the usual callbacks, survivors included.
+void World::Clear() {
   for (auto& root : m_roots) Destroy(root.get());
   FlushDestroyed();
+}
+
+World::~World() {
+  // Tear everything down with the usual callbacks, survivors included.
+  Clear();
   for (auto& slot : m_routines)
     if (slot->handle) slot->handle.destroy();
   m_routines.clear();
+  for (EngineSystem* system : m_systems) system->m_world = nullptr;
+  m_systems.clear();
   if (s_current == this) s_current = m_previous;
 }
 
@@ -363,10 +369,13 @@ void World::FlushDestroyed() {
       }
       toFree.push_back(ref);
     }
-    // Phase 2: unlink and free.
+    // Phase 2: unlink and free. Each list that loses members is swept once, so a flush of n objects is O(n).
+    std::vector<std::vector<std::unique_ptr<SceneObject>>*> objectLists;
+    std::vector<std::vector<std::unique_ptr<Component>>*> componentLists;
     for (const Ref<Entity>& ref : toFree) {
       Entity* e = ref.Get();
-      if (!e) continue;
+      if (!e || e->m_freeing) continue;
+      e->m_freeing = true;
       if (auto* o = dynamic_cast<SceneObject*>(e)) {
         for (EngineSystem* s : m_systems) s->OnEntityDestroyed(*this, *o);
         std::vector<Component*> components;
@@ -376,28 +385,37 @@ void World::FlushDestroyed() {
             m_behaviours[b->m_dispatchIndex] = nullptr;
             m_behavioursHaveGaps = true;
           }
-        auto& list = o->m_parent ? o->m_parent->m_children : m_roots;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == o; });
-        if (it != list.end()) {
-          std::unique_ptr<SceneObject> owned = std::move(*it);
-          list.erase(it);
-          owned.reset();
-        }
+        objectLists.push_back(o->m_parent ? &o->m_parent->m_children : &m_roots);
       } else {
         auto* c = static_cast<Component*>(e);
         if (auto* b = dynamic_cast<Behaviour*>(c)) {
           m_behaviours[b->m_dispatchIndex] = nullptr;
           m_behavioursHaveGaps = true;
         }
-        auto& list = c->m_object->m_components;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
-        if (it != list.end()) {
-          std::unique_ptr<Component> owned = std::move(*it);
-          list.erase(it);
-          owned.reset();
-        }
+        componentLists.push_back(&c->m_object->m_components);
       }
     }
+    // Components first: a component whose object also goes is swept before the object frees it.
+    std::sort(componentLists.begin(), componentLists.end());
+    componentLists.erase(std::unique(componentLists.begin(), componentLists.end()), componentLists.end());
+    for (auto* list : componentLists) std::erase_if(*list, [](const auto& c) { return c->m_freeing; });
+    // Objects: a list inside a freed parent dies with the parent, so sweep only lists whose owner survives.
+    std::sort(objectLists.begin(), objectLists.end());
+    objectLists.erase(std::unique(objectLists.begin(), objectLists.end()), objectLists.end());
+    std::vector<std::unique_ptr<SceneObject>> doomed;
+    for (auto* list : objectLists) {
+      if (list != &m_roots) {
+        // Find the owner of this child list; skip it when the owner itself is being freed.
+        bool ownerFreed = false;
+        for (auto& child : *list)
+          if (child->m_parent && child->m_parent->m_freeing) ownerFreed = true;
+        if (ownerFreed) continue;
+      }
+      for (auto& p : *list)
+        if (p->m_freeing) doomed.push_back(std::move(p));
+      std::erase_if(*list, [](const auto& p) { return !p; });
+    }
+    doomed.clear();
   }
   if (m_behavioursHaveGaps) CompactBehaviours();
 }
@@ -472,11 +490,20 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 // The frame
 // ---------------------------------------------------------------------------------------------------------------
 
+EngineSystem::~EngineSystem() {
+  if (m_world) m_world->RemoveSystem(this);
+}
+
 void World::AddSystem(EngineSystem* system) {
+  if (system->m_world && system->m_world != this) system->m_world->RemoveSystem(system);
+  system->m_world = this;
   if (std::find(m_systems.begin(), m_systems.end(), system) == m_systems.end()) m_systems.push_back(system);
 }
 
-void World::RemoveSystem(EngineSystem* system) { std::erase(m_systems, system); }
+void World::RemoveSystem(EngineSystem* system) {
+  std::erase(m_systems, system);
+  if (system->m_world == this) system->m_world = nullptr;
+}
 
 bool World::WorkInFlight() const {
   for (const EngineSystem* s : m_systems)

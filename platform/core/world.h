@@ -30,7 +30,11 @@ namespace veloria {
 /// A part of the engine that takes part in the frame (physics, audio, UI, HTTP polling...).
 class EngineSystem {
  public:
-  virtual ~EngineSystem() = default;
+  EngineSystem() = default;
+  EngineSystem(const EngineSystem&) = delete;
+  EngineSystem& operator=(const EngineSystem&) = delete;
+  /// A system destroyed before its world leaves the world first.
+  virtual ~EngineSystem();
   /// Step 1: poll outside sources.
   virtual void Poll(World&) {}
   /// Step 2: after behaviours' physics step, advance the simulation by dt and report its callbacks.
@@ -43,6 +47,10 @@ class EngineSystem {
   virtual void OnEntityDestroyed(World&, Entity&) {}
   /// Outside work still in flight (transfers, synthesis, recognition): the headless runner paces to real time.
   virtual bool WorkInFlight() const { return false; }
+
+ private:
+  friend class World;
+  World* m_world = nullptr;
 };
 
 /// A scene builder: creates the scene's objects inside a build.
@@ -143,7 +151,7 @@ class World {
   Input& input() { return m_input; }
   /// Platform services.
   veloria::Services& Services() { return m_services; }
-  /// Adds an engine system (not owned); systems run in the order added.
+  /// Adds an engine system (not owned; it may die before or after the world); systems run in the order added.
   void AddSystem(EngineSystem* system);
   /// Removes an engine system.
   void RemoveSystem(EngineSystem* system);
@@ -151,6 +159,8 @@ class World {
   bool WorkInFlight() const;
   /// Sends OnApplicationQuit to every behaviour.
   void Quit();
+  /// Destroys every object, survivors included, with their destruction calls (before the systems go away).
+  void Clear();
 
   // --- Routines and delayed calls (normally reached through Behaviour) ---
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);

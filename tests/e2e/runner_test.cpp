@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "loopback.h"
 #include "run_veloria.h"
 
 using e2e::E2eFile;
@@ -86,6 +87,38 @@ TEST(RunnerTest, StoreOutlivesTheProcess) {
                                            "store-get lives\n")});
   EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
   EXPECT_NE(read.out.find("lives = 3"), std::string::npos) << read.out;
+}
+
+}  // namespace
+
+namespace {
+
+// With a transfer in flight the runner paces frames to wall time, so one second of game time after a request
+// is at least a second of real time and a reply that takes 300 ms arrives within it.
+TEST(RunnerTest, FramesArePacedWhileATransferIsInFlight) {
+  veloria::test::LoopbackServer server;
+  server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    res.set_content("slow hello", "text/plain");
+  });
+  server.Start();
+  const std::string dir = TempFolder("paced");
+  const std::string script = "call Fetch DemoFetch Fetch " + server.Url("/slow") +
+                             "\nseconds 1\nexpect Fetch DemoFetch reply \"slow hello\"\nexpect Fetch DemoFetch status 200\n"
+                             "call Fetch DemoFetch Fetch http://127.0.0.1:1/refused\nsettle 5\nget Fetch DemoFetch error\n";
+  auto r = RunVeloria({"--headless", "--scene", "Demo", "--data-dir", dir, "--script", WriteScript(dir, script)});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Fetch.DemoFetch.error = Failed to connect to 127.0.0.1 port 1"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunnerTest, SayDeliversRecognitionAndSpeechEndsAfterItsClip) {
+  auto r = RunVeloria({"--headless", "--scene", "Demo", "--data-dir", TempFolder("voice"), "--script",
+                       E2eFile("demo_voice.script")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// Animators stepped by hand: parameter-driven transitions, triggers, clip events as hooks, the IK pass.
+#include <gtest/gtest.h>
+
+#include "platform/anim/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+
+using namespace veloria;
+
+namespace {
+
+class Hooks : public Behaviour {
+ public:
+  std::vector<std::string> calls;
+  int ikPasses = 0;
+  void OnStep() { calls.push_back("step@" + FormatNumber(GetWorld().clock().time)); }
+  void OnHit(int power) { calls.push_back("hit " + std::to_string(power)); }
+  void OnInverseKinematics(int) override { ++ikPasses; }
+};
+VELORIA_REGISTER(Hooks, Behaviour) {
+  type.Op("OnStep", &Hooks::OnStep);
+  type.Op("OnHit", &Hooks::OnHit);
+}
+
+class AnimatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEchoToStderr(false);
+    world.Services().animation = &system;
+    world.AddSystem(&system);
+    SceneObject& o = world.CreateObject("avatar");
+    hooks = &o.AddComponent<Hooks>();
+    animator = &o.AddComponent<Animator>([](Animator& a) {
+      a.AddState({"Idle", 1.0, true, 1, {}});
+      a.AddState({"Talk", 0.5, true, 1, {{0.25, "OnStep", {}}}});
+      a.AddState({"Attack", 1.0, false, 1, {{0.5, "OnHit", Value(3)}}});
+      a.AddTransition({"Idle", "Talk", {{"Talking", AnimatorCondition::Mode::If, 0}}, {}});
+      a.AddTransition({"Talk", "Idle", {{"Talking", AnimatorCondition::Mode::IfNot, 0}}, {}});
+      a.AddTransition({"*", "Attack", {{"Swing", AnimatorCondition::Mode::If, 0}}, {}});
+      a.AddTransition({"Attack", "Idle", {}, 1.0});
+    });
+  }
+  AnimationSystem system;
+  World world;
+  Hooks* hooks = nullptr;
+  Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorTest, BoolsDriveTransitionsAndEventsCallHooksEachLoop) {
+  world.Step(0.1);
+  EXPECT_EQ(animator->CurrentState(), "Idle");
+  animator->SetBool("Talking", true);
+  for (int i = 0; i < 10; ++i) world.Step(0.1);  // one second in Talk: two loops of 0.5 s
+  EXPECT_EQ(animator->CurrentState(), "Talk");
+  EXPECT_EQ(hooks->calls.size(), 2u);
+  animator->SetBool("Talking", false);
+  world.Step(0.1);
+  EXPECT_EQ(animator->CurrentState(), "Idle");
+}
+
+TEST_F(AnimatorTest, TriggersAreConsumedAndExitTimeHolds) {
+  animator->SetTrigger("Swing");
+  world.Step(0.1);
+  EXPECT_EQ(animator->CurrentState(), "Attack");
+  EXPECT_FALSE(animator->GetBool("Swing")) << "the transition consumed the trigger";
+  for (int i = 0; i < 9; ++i) world.Step(0.1);
+  EXPECT_EQ(hooks->calls, (std::vector<std::string>{"hit 3"}));
+  EXPECT_EQ(animator->CurrentState(), "Attack") << "holds until its exit time";
+  world.Step(0.1);
+  world.Step(0.1);
+  EXPECT_EQ(animator->CurrentState(), "Idle");
+}
+
+TEST_F(AnimatorTest, InverseKinematicsPassAndDisabledAnimatorsStandStill) {
+  animator->inverseKinematicsPass = true;
+  world.Step(0.1);
+  EXPECT_EQ(hooks->ikPasses, 1);
+  animator->SetEnabled(false);
+  animator->SetTrigger("Swing");
+  world.Step(0.1);
+  EXPECT_EQ(animator->CurrentState(), "Idle");
+  animator->SetEnabled(true);
+  animator->SetEnabled(false);
+  animator->SetEnabled(true);  // enabled again within one frame: still advanced once
+  world.Step(0.1);
+  EXPECT_EQ(animator->CurrentState(), "Attack");
+  EXPECT_EQ(hooks->ikPasses, 2);
+}
+
+TEST(BlendShapeProxyTest, NamedWeights) {
+  World world;
+  BlendShapeProxy& p = world.CreateObject("face").AddComponent<BlendShapeProxy>();
+  p.SetValues({{"A", 0.5f}, {"Blink", 1}});
+  p.SetValue("A", 0.25f);
+  EXPECT_EQ(p.GetValue("A"), 0.25f);
+  EXPECT_EQ(p.GetValue("Blink"), 1);
+  EXPECT_EQ(p.GetValue("O"), 0);
+}
+
+}  // namespace
