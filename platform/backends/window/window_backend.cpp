@@ -104,11 +104,15 @@ class WindowRun {
       ui->SetScreenSize(glm::vec2(w, h));
       ui->SetClipboard(&m_clipboard);
     }
+    // Game code copies through the services: while the window is open that is the desktop's clipboard.
+    m_previousClipboard = m_world.Services().clipboard;
+    m_world.Services().clipboard = &m_clipboard;
     m_last = SDL_GetPerformanceCounter();
     return true;
   }
 
   void Close() {
+    if (m_world.Services().clipboard == &m_clipboard) m_world.Services().clipboard = m_previousClipboard;
     if (UiSystem* ui = m_world.Services().ui) {
       if (m_gl) ui->ReleaseDeviceObjects();
       ui->SetClipboard(nullptr);
@@ -322,6 +326,7 @@ class WindowRun {
   Uint64 m_last = 0;
   std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> m_controllers;
   SdlClipboard m_clipboard;
+  Clipboard* m_previousClipboard = nullptr;
 };
 
 WindowRun* g_active = nullptr;
