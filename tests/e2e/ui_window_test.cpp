@@ -70,4 +70,36 @@ TEST(UiWindowTest, ScriptRunsInTheWindow) {
   EXPECT_NE(failed.out.find("FAILED script line 1"), std::string::npos) << failed.out;
 }
 
+// Device recognition listening with its pop-up on draws a light card with the prompt in the middle of the window.
+TEST(UiWindowTest, ListeningShowsTheOverlayWithItsPrompt) {
+  const std::string dir = TempFolder("window-listen");
+  const std::string mic = dir + "/silence.wav", script = dir + "/l.script", shot = dir + "/listen.png";
+  {
+    // 16-bit mono silence with the canonical header: the microphone needs a file to play.
+    std::ofstream wav(mic, std::ios::binary);
+    const uint32_t rate = 16000, bytes = rate * 2;
+    auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav << "RIFF";
+    u32(36 + bytes);
+    wav << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    wav << "data";
+    u32(bytes);
+    wav << std::string(bytes, '\0');
+  }
+  std::ofstream(script) << "frames 2\ncall Voice DemoVoice Listen\nframes 10\nscreenshot " << shot << "\n";
+  auto r = RunVeloria({"--scene", "Demo", "--data-dir", dir, "--mic", mic, "--script", script, "--frames", "0"},
+                      WindowEnv());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr);
+  const unsigned char* centre = pixels + (size_t(h / 2 + 30) * size_t(w) + size_t(w / 2 - 100)) * 4;
+  EXPECT_GT(centre[0], 200) << "the card is light";
+  const unsigned char* corner = pixels + (size_t(10) * size_t(w) + 10) * 4;
+  EXPECT_LT(corner[0], 60) << "the rest of the screen is dimmed";
+  stbi_image_free(pixels);
+}
+
 }  // namespace
