@@ -1,0 +1,197 @@
+// Rect resolution and the layout walk.
+#include "platform/ui/rect_placement.h"
+
+#include <algorithm>
+
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui_layout.h"
+
+namespace veloria {
+
+UiRect UiRect::Intersect(const UiRect& o) const {
+  UiRect r{glm::max(min, o.min), glm::min(max, o.max)};
+  if (r.max.x < r.min.x) r.max.x = r.min.x;
+  if (r.max.y < r.min.y) r.max.y = r.min.y;
+  return r;
+}
+
+void RectPlacement::Stretch() {
+  anchorMin = glm::vec2(0);
+  anchorMax = glm::vec2(1);
+  anchoredPosition = glm::vec2(0);
+  sizeDelta = glm::vec2(0);
+}
+
+void RectPlacement::Place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  anchorMin = anchorMax = pivot = anchor;
+  anchoredPosition = position;
+  sizeDelta = size;
+}
+
+UiRect RectPlacement::Resolve(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                              glm::vec2 anchoredPosition, glm::vec2 sizeDelta, glm::vec2 pivot) {
+  const glm::vec2 parentSize = parent.Size();
+  const glm::vec2 boxMin = parent.min + anchorMin * parentSize;
+  const glm::vec2 boxMax = parent.min + anchorMax * parentSize;
+  const glm::vec2 size = (boxMax - boxMin) + sizeDelta;
+  const glm::vec2 pivotPoint = boxMin + (boxMax - boxMin) * pivot + anchoredPosition;
+  const glm::vec2 min = pivotPoint - size * pivot;
+  return UiRect{min, min + size};
+}
+
+std::array<glm::vec3, 4> RectPlacement::WorldCorners() const {
+  return {glm::vec3(m_rect.min.x, m_rect.min.y, 0), glm::vec3(m_rect.min.x, m_rect.max.y, 0),
+          glm::vec3(m_rect.max.x, m_rect.max.y, 0), glm::vec3(m_rect.max.x, m_rect.min.y, 0)};
+}
+
+std::array<glm::vec2, 4> RectPlacement::ScreenCorners() const {
+  return {glm::vec2(m_rect.min.x, m_rect.min.y), glm::vec2(m_rect.min.x, m_rect.max.y),
+          glm::vec2(m_rect.max.x, m_rect.max.y), glm::vec2(m_rect.max.x, m_rect.min.y)};
+}
+
+void RectPlacement::RebuildLayout() {
+  // Walk down from the root to this object's parent, then lay out this object's subtree.
+  std::vector<SceneObject*> chain;
+  for (SceneObject* o = Object().Parent(); o; o = o->Parent()) chain.push_back(o);
+  UiLayout::Frame frame = UiLayout::ScreenFrame(UiLayout::ScreenSizeOf(GetWorld()));
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    std::optional<UiLayout::Frame> next = UiLayout::Enter(**it, frame);
+    if (!next) return;  // hidden: nothing below it is shown
+    frame = *next;
+  }
+  UiLayout::Walk(Object(), frame, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The layout walk
+// ---------------------------------------------------------------------------------------------------------------
+
+UiLayout::Frame UiLayout::ScreenFrame(glm::vec2 screenSize) {
+  Frame f;
+  f.layoutRect = UiRect{glm::vec2(0), screenSize};
+  f.clip = f.layoutRect;
+  return f;
+}
+
+glm::vec2 UiLayout::ScreenSizeOf(const World& world) {
+  const UiSystem* ui = const_cast<World&>(world).Services().ui;
+  return ui ? ui->ScreenSize() : glm::vec2(1280, 720);
+}
+
+namespace {
+UiRect Shown(const UiRect& r, glm::vec2 scale, glm::vec2 offset) {
+  const glm::vec2 a = r.min * scale + offset, b = r.max * scale + offset;
+  return UiRect{glm::min(a, b), glm::max(a, b)};
+}
+}  // namespace
+
+std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame& parent) {
+  if (!object.ActiveInHierarchy()) return std::nullopt;
+  const glm::vec2 scale(object.transform().localScale);
+  if (scale.x == 0 || scale.y == 0) return std::nullopt;
+
+  Frame f = parent;
+  RectPlacement* placement = nullptr;
+  Canvas* canvas = nullptr;
+  ScrollView* scroll = nullptr;
+  AlphaGroup* group = nullptr;
+  for (const auto& c : object.Components()) {
+    Component* raw = c.get();
+    if (!placement) placement = dynamic_cast<RectPlacement*>(raw);
+    if (!canvas) canvas = dynamic_cast<Canvas*>(raw);
+    if (!scroll) scroll = dynamic_cast<ScrollView*>(raw);
+    if (!group) group = dynamic_cast<AlphaGroup*>(raw);
+  }
+
+  glm::vec2 pivot(0.5f);
+  if (canvas) {
+    // A canvas is a root: it covers the screen whatever lies above it.
+    canvas->referenceSize = ScreenSizeOf(object.GetWorld());
+    f = ScreenFrame(canvas->referenceSize);
+    f.alpha = parent.alpha;
+    f.reachable = parent.reachable;
+    f.interactable = parent.interactable;
+  } else if (placement) {
+    f.layoutRect = RectPlacement::Resolve(parent.layoutRect, placement->anchorMin, placement->anchorMax,
+                                          placement->anchoredPosition, placement->sizeDelta, placement->pivot);
+    pivot = placement->pivot;
+  }
+
+  // This object's scale acts about its pivot, on top of the parents' mapping.
+  const glm::vec2 pivotPoint = f.layoutRect.min + f.layoutRect.Size() * pivot;
+  f.offset = parent.scale * (pivotPoint - pivotPoint * scale) + parent.offset;
+  f.scale = parent.scale * scale;
+  if (canvas) {
+    f.scale = scale;
+    f.offset = pivotPoint - pivotPoint * scale;
+  }
+  if (placement) {
+    placement->m_layoutRect = f.layoutRect;
+    placement->m_rect = Shown(f.layoutRect, f.scale, f.offset);
+  }
+
+  if (group && group->IsEnabled()) {
+    f.alpha *= std::clamp(group->alpha, 0.f, 1.f);
+    f.reachable = f.reachable && group->blocksPointer;
+    f.interactable = f.interactable && group->interactable;
+  }
+
+  if (scroll && scroll->IsEnabled()) {
+    const float viewHeight = f.layoutRect.Size().y;
+    const float maxScroll = std::max(0.f, scroll->contentHeight - viewHeight);
+    if (scroll->m_pinBottom) {
+      scroll->scrollPosition = maxScroll;
+      scroll->m_pinBottom = false;
+    }
+    scroll->scrollPosition = std::clamp(scroll->scrollPosition, 0.f, maxScroll);
+    if (SceneObject* content = scroll->content.Get())
+      if (RectPlacement* cp = content->GetComponent<RectPlacement>()) {
+        cp->anchorMin = glm::vec2(0, 1);
+        cp->anchorMax = glm::vec2(1, 1);
+        cp->pivot = glm::vec2(0.5f, 1);
+        cp->sizeDelta = glm::vec2(0, scroll->contentHeight);
+        cp->anchoredPosition = glm::vec2(0, scroll->scrollPosition);
+      }
+    f.clip = f.clip.Intersect(Shown(f.layoutRect, f.scale, f.offset));
+  }
+  return f;
+}
+
+void UiLayout::Walk(SceneObject& object, const Frame& parent, std::vector<UiNode>* nodes) {
+  std::optional<Frame> frame = Enter(object, parent);
+  if (!frame) return;
+  if (nodes) {
+    // The object's own widgets draw inside the parent's clip; a scroll view cuts only what lies below it.
+    const UiRect shown = Shown(frame->layoutRect, frame->scale, frame->offset);
+    for (const auto& c : object.Components()) {
+      auto* widget = dynamic_cast<Widget*>(c.get());
+      if (!widget || !widget->IsActiveAndEnabled()) continue;
+      UiNode node;
+      node.widget = Ref<Widget>(widget);
+      node.rect = shown;
+      node.clip = parent.clip;
+      node.alpha = frame->alpha;
+      node.reachable = frame->reachable;
+      node.interactable = frame->interactable;
+      nodes->push_back(node);
+    }
+  }
+  for (size_t i = 0; i < object.Children().size(); ++i) Walk(*object.Children()[i], *frame, nodes);
+}
+
+VELORIA_REGISTER(RectPlacement, Component) {
+  type.Field("anchorMin", &RectPlacement::anchorMin);
+  type.Field("anchorMax", &RectPlacement::anchorMax);
+  type.Field("anchoredPosition", &RectPlacement::anchoredPosition);
+  type.Field("sizeDelta", &RectPlacement::sizeDelta);
+  type.Field("pivot", &RectPlacement::pivot);
+  type.Property("rectMin", ValueType::Vec2, [](const RectPlacement& p) { return Value(p.Rect().min); });
+  type.Property("rectMax", ValueType::Vec2, [](const RectPlacement& p) { return Value(p.Rect().max); });
+  type.Op("RebuildLayout", &RectPlacement::RebuildLayout);
+  type.Op("Stretch", &RectPlacement::Stretch);
+}
+
+VELORIA_REGISTER(Canvas, Component) { type.Field("referenceSize", &Canvas::referenceSize); }
+
+}  // namespace veloria

@@ -1,0 +1,82 @@
+// Where widgets sit: a RectPlacement resolves an object's rectangle against its parent's rectangle (or the
+// canvas), and a Canvas is the root of a widget tree, as large as the screen (the window, or 1280x720 headless).
+//
+// Canvas space is in pixels with the origin at the bottom left and y up, like Input::pointerPosition. A rect is
+// resolved as: the anchor box spans anchorMin..anchorMax of the parent rect; the rect's size is the anchor box's
+// size plus sizeDelta; its pivot sits at the anchor box's pivot point plus anchoredPosition. With both anchors
+// at one point, sizeDelta is simply the size. The object's local scale then scales the rect (and everything
+// under it) about the pivot; a zero scale hides the object.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+
+#include "platform/core/object.h"
+
+namespace veloria {
+
+/// An axis-aligned rectangle in canvas pixels.
+struct UiRect {
+  glm::vec2 min{0};
+  glm::vec2 max{0};
+
+  /// Width and height.
+  glm::vec2 Size() const { return max - min; }
+  /// The middle point.
+  glm::vec2 Center() const { return (min + max) * 0.5f; }
+  /// Whether a point lies inside (min inclusive, max exclusive).
+  bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+  /// The overlap of two rects (empty when they do not meet).
+  UiRect Intersect(const UiRect& other) const;
+  /// True when the rect has no area.
+  bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+};
+
+/// The placement of a widget object inside its parent's rect.
+class RectPlacement : public Component {
+ public:
+  glm::vec2 anchorMin{0.5f};
+  glm::vec2 anchorMax{0.5f};
+  glm::vec2 anchoredPosition{0};
+  glm::vec2 sizeDelta{100, 100};
+  glm::vec2 pivot{0.5f};
+
+  /// Fills the parent: anchors at its corners, no offset, no extra size.
+  void Stretch();
+  /// Anchors and pivots at one point of the parent (0..1 on each axis) and sets position and size there.
+  void Place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+
+  /// The rect as shown (scale applied), in canvas pixels, from the last layout.
+  const UiRect& Rect() const { return m_rect; }
+  /// The rect before the scale of this object and its parents, in canvas pixels, from the last layout.
+  const UiRect& LayoutRect() const { return m_layoutRect; }
+  /// Corners in world space (bottom left, top left, top right, bottom right); the canvas overlays the screen,
+  /// so world space is canvas pixels at z = 0.
+  std::array<glm::vec3, 4> WorldCorners() const;
+  /// Corners in screen pixels (origin bottom left, as the pointer), same order.
+  std::array<glm::vec2, 4> ScreenCorners() const;
+  /// Resolves this rect and every rect below it now, instead of waiting for the UI system's next layout.
+  void RebuildLayout();
+
+  /// The rect that a placement resolves to inside a parent rect (scale aside).
+  static UiRect Resolve(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 anchoredPosition,
+                        glm::vec2 sizeDelta, glm::vec2 pivot);
+
+ private:
+  friend class UiLayout;
+  UiRect m_layoutRect;
+  UiRect m_rect;
+};
+
+/// The root of a widget tree; its rect is the whole screen.
+class Canvas : public Component {
+ public:
+  /// Size of the canvas in pixels; the UI system keeps it equal to the screen (window) size.
+  glm::vec2 referenceSize{1280, 720};
+
+  /// The canvas rect, from the origin to referenceSize.
+  UiRect Rect() const { return UiRect{glm::vec2(0), referenceSize}; }
+};
+
+}  // namespace veloria

@@ -1,0 +1,85 @@
+// Rich text for labels: the markup parsed into runs of one style, and the layout of runs into wrapped lines.
+//
+// Markup: <color=#rrggbb> and <color=#rrggbbaa> ... </color>, <b> </b>, <i> </i>, <u> </u>, <size=N> </size>
+// (N in pixels), <align=left|center|right> </align>, <link="id"> </link>. Tag names are case-insensitive and
+// values may be quoted. Tags nest; a closing tag with nothing open is dropped. Anything else between angle
+// brackets (an unknown tag, a bad colour, a lone '<') is shown as text. Text is UTF-8.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veloria {
+
+/// Horizontal alignment of text lines.
+enum class TextAlign { Left, Center, Right };
+
+/// A stretch of text in one style.
+struct TextRun {
+  std::string text;
+  std::optional<glm::vec4> color;  ///< absent: the label's colour
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  float size = 0;                  ///< 0: the label's font size
+  std::optional<TextAlign> align;  ///< absent: the label's alignment
+  std::string link;                ///< id of the enclosing <link>, empty outside one
+
+  /// True when both runs draw the same way (text aside).
+  bool SameStyle(const TextRun& other) const;
+};
+
+/// Parses markup into runs; adjacent stretches of the same style come out as one run.
+std::vector<TextRun> ParseRichText(std::string_view text);
+/// The text a reader sees: the markup with every recognised tag removed.
+std::string StripRichText(std::string_view text);
+/// Parses "#rrggbb" or "#rrggbbaa" into a colour with channels 0..1.
+std::optional<glm::vec4> ParseHexColor(std::string_view text);
+
+/// Width in pixels of a piece of text at a size and style (the backend's font metrics).
+using TextMeasure = std::function<float(std::string_view text, float size, bool bold, bool italic)>;
+
+/// A piece of one run placed on a line; x and y are from the top left of the text box, y grows downward.
+struct TextPiece {
+  size_t run = 0;
+  std::string text;
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float size = 0;
+  size_t line = 0;
+};
+
+/// One laid-out line.
+struct TextLine {
+  float y = 0;       ///< top of the line, downward from the top of the box
+  float height = 0;  ///< the largest size on the line
+  float width = 0;   ///< width of the line's text without trailing blanks
+};
+
+/// Runs placed into lines.
+struct TextLayout {
+  std::vector<TextPiece> pieces;
+  std::vector<TextLine> lines;
+  float width = 0;   ///< widest line
+  float height = 0;  ///< sum of line heights
+};
+
+/// Places runs into lines: breaks at '\n', and when `wrap` is set, between words so that no line is wider than
+/// boxWidth (a word wider than the box is broken between characters). Lines are aligned within boxWidth.
+TextLayout LayoutRichText(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign, float boxWidth,
+                          bool wrap, const TextMeasure& measure);
+
+/// Number of UTF-8 code points in text (a stray byte counts as one).
+size_t Utf8Length(std::string_view text);
+/// Byte offset of the code point with the given index (the text's size when past the end).
+size_t Utf8Offset(std::string_view text, size_t index);
+/// Byte offset just after the code point that starts at `offset`.
+size_t Utf8Next(std::string_view text, size_t offset);
+
+}  // namespace veloria

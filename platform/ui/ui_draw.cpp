@@ -1,0 +1,272 @@
+// Drawing the laid-out widgets through Dear ImGui: one transparent full-screen window whose draw list receives
+// rects, rich text laid out with the fonts' metrics, text fields with caret and selection, and raw images as
+// OpenGL textures. It draws only while an ImGui frame is open (a window backend's frame); headless it does nothing.
+#include <GL/gl.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_system.h"
+
+namespace veloria {
+
+namespace {
+
+// The faces of the UI font; a missing face falls back to the regular one and is imitated when drawn.
+struct UiFonts {
+  ImFont* regular = nullptr;
+  ImFont* bold = nullptr;
+  ImFont* italic = nullptr;
+  ImFont* boldItalic = nullptr;
+  bool realBold = false;
+  bool realItalic = false;
+};
+UiFonts g_fonts;
+
+ImFont* FaceFor(bool bold, bool italic) {
+  if (!g_fonts.regular) return ImGui::GetFont();
+  if (bold && italic) return g_fonts.boldItalic;
+  if (bold) return g_fonts.bold;
+  if (italic) return g_fonts.italic;
+  return g_fonts.regular;
+}
+
+float Measure(std::string_view text, float size, bool bold, bool italic) {
+  ImFont* font = FaceFor(bold, italic);
+  float w = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+  if (bold && !g_fonts.realBold) w += 1;
+  return w;
+}
+
+ImU32 Color(const glm::vec4& c, float alpha) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.f, 1.f)));
+}
+
+// Canvas space has y up from the bottom; ImGui has y down from the top.
+struct ScreenMap {
+  float height;
+  ImVec2 Point(glm::vec2 p) const { return ImVec2(p.x, height - p.y); }
+  ImVec2 TopLeft(const UiRect& r) const { return ImVec2(r.min.x, height - r.max.y); }
+  ImVec2 BottomRight(const UiRect& r) const { return ImVec2(r.max.x, height - r.min.y); }
+};
+
+void DrawText(ImDrawList* dl, ImVec2 pos, std::string_view text, float size, bool bold, bool italic, ImU32 color) {
+  ImFont* font = FaceFor(bold, italic);
+  const int firstVertex = dl->VtxBuffer.Size;
+  dl->AddText(font, size, pos, color, text.data(), text.data() + text.size());
+  if (bold && !g_fonts.realBold) dl->AddText(font, size, ImVec2(pos.x + 1, pos.y), color, text.data(), text.data() + text.size());
+  if (italic && !g_fonts.realItalic) {
+    // Slant the glyphs about the baseline.
+    const float baseline = pos.y + size * 0.8f;
+    for (int i = firstVertex; i < dl->VtxBuffer.Size; ++i) dl->VtxBuffer[i].pos.x += (baseline - dl->VtxBuffer[i].pos.y) * 0.2f;
+  }
+}
+
+const Outline* OutlineOf(const Widget& w) {
+  for (const Outline* o : w.Object().GetComponents<Outline>())
+    if (o->IsActiveAndEnabled()) return o;
+  return nullptr;
+}
+
+void DrawLabel(ImDrawList* dl, const ScreenMap& map, const Label& label, const UiNode& node) {
+  const std::vector<TextRun>& runs = label.Runs();
+  if (runs.empty()) return;
+  const float boxWidth = node.rect.Size().x;
+  const TextLayout layout = LayoutRichText(runs, label.fontSize, label.alignment, boxWidth, label.wrap, Measure);
+  const ImVec2 topLeft = map.TopLeft(node.rect);
+  float top = topLeft.y;
+  const float spare = node.rect.Size().y - layout.height;
+  if (label.verticalAlignment == VerticalAlign::Middle) top += spare * 0.5f;
+  if (label.verticalAlignment == VerticalAlign::Bottom) top += spare;
+  const Outline* outline = OutlineOf(label);
+  for (const TextPiece& piece : layout.pieces) {
+    const TextRun& run = runs[piece.run];
+    // Pieces on one line share its baseline.
+    const float lineHeight = layout.lines[piece.line].height;
+    const ImVec2 pos(topLeft.x + piece.x, top + piece.y + (lineHeight - piece.size) * 0.8f);
+    if (outline) {
+      const ImU32 oc = Color(outline->color, node.alpha);
+      const float dx = outline->distance.x, dy = outline->distance.y;
+      for (ImVec2 d : {ImVec2(dx, dy), ImVec2(-dx, dy), ImVec2(dx, -dy), ImVec2(-dx, -dy)})
+        DrawText(dl, ImVec2(pos.x + d.x, pos.y + d.y), piece.text, piece.size, run.bold, run.italic, oc);
+    }
+    const ImU32 color = Color(run.color.value_or(label.color), node.alpha);
+    DrawText(dl, pos, piece.text, piece.size, run.bold, run.italic, color);
+    if (run.underline) {
+      const float y = pos.y + piece.size * 0.95f;
+      dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + piece.width, y), color, std::max(1.f, piece.size / 16));
+    }
+  }
+}
+
+void DrawBox(ImDrawList* dl, const ScreenMap& map, const UiRect& rect, const glm::vec4& color, float alpha,
+             float rounding, const Outline* outline) {
+  const ImVec2 a = map.TopLeft(rect), b = map.BottomRight(rect);
+  dl->AddRectFilled(a, b, Color(color, alpha), rounding);
+  if (outline)
+    dl->AddRect(a, b, Color(outline->color, alpha), rounding, 0,
+                std::max(1.f, std::max(std::abs(outline->distance.x), std::abs(outline->distance.y))));
+}
+
+}  // namespace
+
+void UiSystem::LoadFonts() {
+  g_fonts = UiFonts{};
+  ImGuiIO& io = ImGui::GetIO();
+  static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x2199,
+                                   0x25A0, 0x25CF, 0x2600, 0x266F, 0x2713, 0x2717, 0};
+  const std::filesystem::path dir = "/usr/share/fonts/truetype/dejavu";
+  ImFontConfig config;
+  config.OversampleH = 2;
+  config.OversampleV = 1;
+  auto load = [&](const char* file) -> ImFont* {
+    const std::filesystem::path path = dir / file;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return nullptr;
+    return io.Fonts->AddFontFromFileTTF(path.c_str(), 28, &config, ranges);
+  };
+  g_fonts.regular = load("DejaVuSans.ttf");
+  if (!g_fonts.regular) {
+    g_fonts.regular = io.Fonts->AddFontDefault();
+    g_fonts.bold = g_fonts.italic = g_fonts.boldItalic = g_fonts.regular;
+    io.FontDefault = g_fonts.regular;
+    return;
+  }
+  ImFont* bold = load("DejaVuSans-Bold.ttf");
+  ImFont* italic = load("DejaVuSans-Oblique.ttf");
+  ImFont* boldItalic = load("DejaVuSans-BoldOblique.ttf");
+  g_fonts.realBold = bold != nullptr;
+  g_fonts.realItalic = italic != nullptr;
+  g_fonts.bold = bold ? bold : g_fonts.regular;
+  g_fonts.italic = italic ? italic : g_fonts.regular;
+  g_fonts.boldItalic = boldItalic ? boldItalic : g_fonts.bold;
+  io.FontDefault = g_fonts.regular;
+}
+
+void UiSystem::ReleaseDeviceObjects() {
+  if (!m_device) return;
+  for (auto& [slot, texture] : m_device->textures) glDeleteTextures(1, &texture.id);
+  m_device.reset();
+  g_fonts = UiFonts{};
+}
+
+void UiSystem::Draw() {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || !context->WithinFrameScope) return;
+  if (!m_device) m_device = std::make_unique<DeviceState>();
+  for (auto& [slot, texture] : m_device->textures) texture.used = false;
+
+  const ScreenMap map{m_screenSize.y};
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(m_screenSize.x, m_screenSize.y));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                 ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                 ImGuiWindowFlags_NoNav;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("##veloria-ui", nullptr, flags);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const double now = ImGui::GetTime();
+
+  for (const UiNode& node : m_nodes) {
+    Widget* widget = node.widget.Get();
+    if (!widget || !widget->IsActiveAndEnabled() || node.alpha <= 0 || node.clip.Empty()) continue;
+    dl->PushClipRect(map.TopLeft(node.clip), map.BottomRight(node.clip), true);
+    const UiRect& r = node.rect;
+    if (auto* image = dynamic_cast<Image*>(widget)) {
+      UiRect filled = r;
+      filled.max.x = r.min.x + r.Size().x * std::clamp(image->fillAmount, 0.f, 1.f);
+      if (!filled.Empty()) DrawBox(dl, map, filled, image->color, node.alpha, image->cornerRadius, OutlineOf(*image));
+    } else if (auto* button = dynamic_cast<Button*>(widget)) {
+      const glm::vec4 color = node.interactable ? button->StateColor() : button->disabledColor;
+      DrawBox(dl, map, r, color, node.alpha, button->cornerRadius, OutlineOf(*button));
+    } else if (auto* label = dynamic_cast<Label*>(widget)) {
+      DrawLabel(dl, map, *label, node);
+    } else if (auto* raw = dynamic_cast<RawImage*>(widget)) {
+      if (raw->PixelWidth() > 0) {
+        auto& tex = m_device->textures[raw->SlotIndex()];
+        if (tex.id == 0 || tex.generation != raw->SlotGeneration() || tex.version != raw->PixelVersion()) {
+          if (tex.id == 0) glGenTextures(1, &tex.id);
+          glBindTexture(GL_TEXTURE_2D, tex.id);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+          glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+          glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, raw->PixelWidth(), raw->PixelHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       raw->Pixels().data());
+          tex.generation = raw->SlotGeneration();
+          tex.version = raw->PixelVersion();
+        }
+        tex.used = true;
+        const glm::vec4 uv = raw->uvRect;
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex.id)), map.TopLeft(r),
+                     map.BottomRight(r), ImVec2(uv.x, uv.y), ImVec2(uv.x + uv.z, uv.y + uv.w),
+                     Color(raw->color, node.alpha));
+      } else {
+        DrawBox(dl, map, r, raw->color, node.alpha, 0, nullptr);
+      }
+    } else if (auto* field = dynamic_cast<TextInput*>(widget)) {
+      const ImVec2 a = map.TopLeft(r), b = map.BottomRight(r);
+      const bool focused = field->IsFocused();
+      dl->AddRectFilled(a, b, Color(field->backgroundColor, node.alpha), 4);
+      dl->AddRect(a, b, Color(focused ? glm::vec4(0.25f, 0.55f, 0.95f, 1) : glm::vec4(0.6f, 0.6f, 0.65f, 1), node.alpha),
+                  4, 0, focused ? 2.f : 1.f);
+      const float pad = 8, size = field->fontSize;
+      const std::string shown = field->DisplayedText();
+      const float y = a.y + (r.Size().y - size) * 0.5f;
+      dl->PushClipRect(ImVec2(a.x + 2, a.y), ImVec2(b.x - 2, b.y), true);
+      if (shown.empty() && !field->placeholder.empty()) {
+        DrawText(dl, ImVec2(a.x + pad, y), field->placeholder, size, false, true, Color(field->placeholderColor, node.alpha));
+      }
+      // Caret and selection, measured on the shown text; the text slides left to keep the caret in view.
+      auto prefixWidth = [&](int chars) {
+        return Measure(std::string_view(shown).substr(0, Utf8Offset(shown, size_t(std::max(0, chars)))), size, false, false);
+      };
+      if (m_caretClickInput.Get() == field) {
+        const float x = m_caretClickX - (a.x + pad);
+        int best = 0;
+        float bestDistance = FLT_MAX;
+        for (int i = 0; i <= field->Length(); ++i) {
+          const float d = std::abs(prefixWidth(i) - x);
+          if (d < bestDistance) bestDistance = d, best = i;
+        }
+        field->MoveCaretTo(best, false);
+        m_caretClickInput.Reset();
+      }
+      const float caretX = prefixWidth(field->caretPosition);
+      const float room = r.Size().x - 2 * pad;
+      const float slide = std::max(0.f, caretX - room);
+      const float x0 = a.x + pad - slide;
+      if (focused && field->selectionAnchor != field->caretPosition) {
+        const float s0 = prefixWidth(std::min(field->selectionAnchor, field->caretPosition));
+        const float s1 = prefixWidth(std::max(field->selectionAnchor, field->caretPosition));
+        dl->AddRectFilled(ImVec2(x0 + s0, y), ImVec2(x0 + s1, y + size), Color(glm::vec4(0.55f, 0.7f, 1, 0.6f), node.alpha));
+      }
+      if (!shown.empty()) DrawText(dl, ImVec2(x0, y), shown, size, false, false, Color(field->textColor, node.alpha));
+      if (focused && std::fmod(now, 1.0) < 0.6)
+        dl->AddLine(ImVec2(x0 + caretX, y), ImVec2(x0 + caretX, y + size), Color(field->textColor, node.alpha), 1.5f);
+      dl->PopClipRect();
+    }
+    dl->PopClipRect();
+  }
+
+  ImGui::End();
+  ImGui::PopStyleVar();
+
+  for (auto it = m_device->textures.begin(); it != m_device->textures.end();) {
+    if (!it->second.used) {
+      glDeleteTextures(1, &it->second.id);
+      it = m_device->textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace veloria

@@ -1,0 +1,120 @@
+// The UI system's frame: layout, pointer routing, focus and keyboard.
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/ui/ui_layout.h"
+
+namespace veloria {
+
+UiSystem::UiSystem(World& world) : m_world(world) {
+  world.AddSystem(this);
+  world.Services().ui = this;
+}
+
+UiSystem::~UiSystem() {
+  m_world.RemoveSystem(this);
+  if (m_world.Services().ui == this) m_world.Services().ui = nullptr;
+}
+
+void UiSystem::Present(World&) {
+  Layout();
+  RoutePointer();
+  Draw();
+}
+
+void UiSystem::Layout() {
+  m_nodes.clear();
+  const UiLayout::Frame screen = UiLayout::ScreenFrame(m_screenSize);
+  const auto& roots = m_world.Roots();
+  for (size_t i = 0; i < roots.size(); ++i) UiLayout::Walk(*roots[i], screen, &m_nodes);
+}
+
+Widget* UiSystem::HitTest(glm::vec2 point) const {
+  for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
+    Widget* w = it->widget.Get();
+    if (!w || !w->pointerTarget || !it->reachable || !w->IsActiveAndEnabled()) continue;
+    if (it->rect.Contains(point) && it->clip.Contains(point)) return w;
+  }
+  return nullptr;
+}
+
+namespace {
+// The nearest live button or text input on the object hit or above it.
+Widget* PressTarget(Widget* hit) {
+  for (SceneObject* o = hit ? &hit->Object() : nullptr; o; o = o->Parent())
+    for (const auto& c : o->Components()) {
+      if (!c->IsActiveAndEnabled()) continue;
+      if (auto* b = dynamic_cast<Button*>(c.get())) return b;
+      if (auto* t = dynamic_cast<TextInput*>(c.get())) return t;
+    }
+  return nullptr;
+}
+}  // namespace
+
+void UiSystem::RoutePointer() {
+  Input& input = m_world.input();
+  const glm::vec2 point = input.pointerPosition;
+  Widget* target = PressTarget(HitTest(point));
+  auto* hoveredButton = dynamic_cast<Button*>(target);
+
+  for (const UiNode& node : m_nodes)
+    if (auto* b = dynamic_cast<Button*>(node.widget.Get())) b->m_hovered = (b == hoveredButton);
+
+  if (input.GetPointerButtonDown(0)) {
+    auto* field = dynamic_cast<TextInput*>(target);
+    if (field && field->IsInteractable()) {
+      field->Activate();
+      m_caretClickInput = Ref<TextInput>(field);
+      m_caretClickX = point.x;
+    } else if (TextInput* focused = m_focus.Get()) {
+      focused->Deactivate();
+    }
+    if (hoveredButton && hoveredButton->IsInteractable()) {
+      m_pressed = Ref<Button>(hoveredButton);
+      hoveredButton->m_pressed = true;
+      hoveredButton->onPointerDown.Invoke();
+    }
+  }
+  if (input.GetPointerButtonUp(0)) {
+    if (Button* b = m_pressed.Get()) {
+      m_pressed.Reset();
+      b->m_pressed = false;
+      b->onPointerUp.Invoke();
+      if (b == hoveredButton) b->Click();
+    }
+  }
+
+  const float wheel = input.GetAxis("Mouse ScrollWheel");
+  if (wheel != 0) {
+    for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
+      auto* view = dynamic_cast<ScrollView*>(it->widget.Get());
+      if (!view || !it->rect.Contains(point) || !it->clip.Contains(point)) continue;
+      view->scrollPosition = std::clamp(view->scrollPosition - wheel * 10 * view->scrollSensitivity, 0.f,
+                                        view->MaxScroll());
+      break;
+    }
+  }
+}
+
+void UiSystem::TakeFocus(TextInput& input) {
+  TextInput* previous = m_focus.Get();
+  m_focus = Ref<TextInput>(input);
+  if (previous && previous != &input) previous->Deactivate();
+}
+
+void UiSystem::ReleaseFocus(TextInput& input) {
+  if (m_focus.Get() == &input) m_focus.Reset();
+}
+
+void UiSystem::TextEntered(std::string_view text) {
+  TextInput* field = m_focus.Get();
+  if (field && field->interactable) field->InsertText(std::string(text));
+}
+
+bool UiSystem::KeyPressed(std::string_view key, bool shift, bool ctrl) {
+  TextInput* field = m_focus.Get();
+  return field && field->interactable && field->HandleKey(key, shift, ctrl);
+}
+
+}  // namespace veloria

@@ -1,0 +1,255 @@
+// The widgets: components on scene objects that the UI system lays out, draws (in a window, through Dear ImGui)
+// and feeds with the pointer and the keyboard. Headless they exist, lay out and take clicks from scripts.
+//
+// Each widget sits in the rect of its object's RectPlacement (or of the nearest parent that has one). A widget
+// is shown when its object is active in the hierarchy, the widget is enabled and no object on the way up is
+// scaled to zero; alpha groups on the way up multiply its alpha and can make it unreachable for the pointer.
+// Widgets are drawn in hierarchy order (a parent before its children, siblings in order, components in the
+// order added), and the pointer lands on the topmost pointer target under it.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/ui/rect_placement.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/ui_event.h"
+
+namespace veloria {
+
+class UiSystem;
+
+/// Vertical alignment of a label's text block in its rect.
+enum class VerticalAlign { Top, Middle, Bottom };
+
+/// Base of every widget.
+class Widget : public Component {
+ public:
+  /// Whether a pointer press stops at this widget (otherwise it falls through to what lies below).
+  bool pointerTarget = true;
+
+  /// The RectPlacement on this widget's object, or nullptr.
+  RectPlacement* Placement() const { return GetComponent<RectPlacement>(); }
+  /// The rect the widget is shown in: its placement's, the nearest placed parent's, or the screen.
+  UiRect Rect() const;
+  /// Alpha from the alpha groups on this object and its parents.
+  float InheritedAlpha() const;
+};
+
+/// Text with rich-text markup (see rich_text.h).
+class Label : public Widget {
+ public:
+  Label() { pointerTarget = false; }
+
+  std::string text;
+  glm::vec4 color{1, 1, 1, 1};
+  float fontSize = 18;
+  TextAlign alignment = TextAlign::Left;
+  VerticalAlign verticalAlignment = VerticalAlign::Top;
+  /// Wraps lines at the rect's width.
+  bool wrap = true;
+
+  /// The text parsed into runs (parsed again only when the text changes).
+  const std::vector<TextRun>& Runs() const;
+  /// The text without its markup.
+  std::string PlainText() const;
+  /// A label prints as its text.
+  std::string DisplayText() const override { return text; }
+
+ private:
+  mutable std::string m_parsedText;
+  mutable std::vector<TextRun> m_runs;
+  mutable bool m_parsed = false;
+};
+
+/// A pressable button; its children (a label, an image) give it a face.
+class Button : public Widget {
+ public:
+  bool interactable = true;
+  glm::vec4 normalColor{0.20f, 0.42f, 0.80f, 1};
+  glm::vec4 hoverColor{0.28f, 0.52f, 0.92f, 1};
+  glm::vec4 pressedColor{0.14f, 0.32f, 0.66f, 1};
+  glm::vec4 disabledColor{0.40f, 0.40f, 0.44f, 0.7f};
+  float cornerRadius = 6;
+
+  /// Listeners of a click (press and release on the button).
+  UiEvent<> onClick;
+  /// Listeners of the pointer going down on the button.
+  UiEvent<> onPointerDown;
+  /// Listeners of the pointer going up after it went down on the button (on it or elsewhere).
+  UiEvent<> onPointerUp;
+
+  /// Clicks the button: calls the click listeners when it can be reached; returns whether it did.
+  bool Click();
+  /// Interactable itself, shown, and not cut off by an alpha group.
+  bool IsInteractable() const;
+  /// Whether the pointer is over the button (as of the last UI frame).
+  bool IsHovered() const { return m_hovered; }
+  /// Whether the pointer went down on the button and has not come up yet.
+  bool IsPressed() const { return m_pressed; }
+  /// The colour for the current state.
+  glm::vec4 StateColor() const;
+
+ private:
+  friend class UiSystem;
+  bool m_hovered = false;
+  bool m_pressed = false;
+};
+
+/// A coloured rectangle, optionally a named sprite, filled from the left by a fraction.
+class Image : public Widget {
+ public:
+  glm::vec4 color{1, 1, 1, 1};
+  /// Part shown, 0..1, filled from the left edge.
+  float fillAmount = 1;
+  /// Name of the sprite in the game's resources (kept for the game; the rect is drawn in `color`).
+  std::string sprite;
+  float cornerRadius = 0;
+};
+
+/// A picture from RGBA pixels handed over by the game (a camera frame, a generated texture).
+class RawImage : public Widget {
+ public:
+  glm::vec4 color{1, 1, 1, 1};
+  /// Part of the picture shown: x, y, width, height in 0..1.
+  glm::vec4 uvRect{0, 0, 1, 1};
+
+  /// Replaces the picture; rgba holds width * height * 4 bytes, top row first. False when the size is wrong.
+  bool SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  int PixelWidth() const { return m_width; }
+  int PixelHeight() const { return m_height; }
+  const std::vector<uint8_t>& Pixels() const { return m_pixels; }
+  /// Rises with every SetPixels, so a drawer knows when to upload again.
+  uint64_t PixelVersion() const { return m_version; }
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<uint8_t> m_pixels;
+  uint64_t m_version = 0;
+};
+
+/// Draws an outline around the label or image on the same object.
+class Outline : public Widget {
+ public:
+  Outline() { pointerTarget = false; }
+  glm::vec4 color{0, 0, 0, 0.6f};
+  /// Offset of the outline copies in pixels.
+  glm::vec2 distance{1, 1};
+};
+
+/// Fades a whole subtree and controls whether the pointer reaches it.
+class AlphaGroup : public Component {
+ public:
+  float alpha = 1;
+  /// Buttons and inputs below can be used.
+  bool interactable = true;
+  /// The pointer stops at widgets below (otherwise it passes through them).
+  bool blocksPointer = true;
+};
+
+/// A one-line text field with a caret, a selection, an optional mask and a placeholder.
+/// Caret and selection count UTF-8 code points. The edit ends (onEndEdit) on Return or Escape, when the field
+/// loses focus (a press elsewhere, another field focused, Deactivate) or when it is disabled.
+class TextInput : public Widget {
+ public:
+  std::string text;
+  std::string placeholder;
+  /// Shows every character as '*' except the last clearTailCount ones.
+  bool masked = false;
+  int clearTailCount = 0;
+  /// Largest number of characters typing may reach (0: no limit).
+  int characterLimit = 0;
+  bool interactable = true;
+  float fontSize = 18;
+  glm::vec4 textColor{0.08f, 0.08f, 0.10f, 1};
+  glm::vec4 placeholderColor{0.45f, 0.45f, 0.50f, 1};
+  glm::vec4 backgroundColor{0.96f, 0.96f, 0.97f, 1};
+  /// Caret position in characters.
+  int caretPosition = 0;
+  /// The other end of the selection; equal to the caret when nothing is selected.
+  int selectionAnchor = 0;
+
+  /// Listeners of the end of an edit, with the text.
+  UiEvent<const std::string&> onEndEdit;
+  /// Listeners of every change of the text by editing.
+  UiEvent<const std::string&> onValueChanged;
+
+  /// Takes the keyboard focus (another focused field ends its edit); the caret goes to the end.
+  void Activate();
+  /// Gives up the focus and ends the edit; nothing happens when not focused.
+  void Deactivate();
+  /// Whether the field has the keyboard focus.
+  bool IsFocused() const { return m_focused; }
+  /// Interactable itself, shown, and not cut off by an alpha group.
+  bool IsInteractable() const;
+
+  /// Replaces the text (no limit applied) and puts the caret at its end.
+  void SetText(std::string value);
+  /// Types text at the caret, replacing the selection; line breaks and control characters are dropped.
+  void InsertText(const std::string& typed);
+  /// Deletes the selection or the character before the caret.
+  void Backspace();
+  /// Deletes the selection or the character after the caret.
+  void DeleteForward();
+  /// Moves the caret by characters; extend keeps the selection anchor where it is.
+  void MoveCaret(int delta, bool extend);
+  /// Moves the caret to the start or the end.
+  void MoveCaretTo(int position, bool extend);
+  /// Selects the whole text.
+  void SelectAll();
+  /// The selected text.
+  std::string SelectedText() const;
+  /// Handles an editing key by name ("backspace", "left", "return", "a" with ctrl...); false when not one.
+  bool HandleKey(std::string_view key, bool shift, bool ctrl);
+  /// The text as shown: masked when asked for.
+  std::string DisplayedText() const;
+  /// Length of the text in characters.
+  int Length() const;
+  /// A text input prints as its text.
+  std::string DisplayText() const override { return text; }
+
+  void OnDisable() override;
+
+ private:
+  void Clamp();
+  void EraseSelection();
+  void Changed(const std::string& before);
+  bool m_focused = false;
+};
+
+/// A viewport over a taller content object that scrolls vertically.
+class ScrollView : public Widget {
+ public:
+  ScrollView() { pointerTarget = false; }
+
+  /// The content object (a child of this one, with a RectPlacement); the UI system places it at the top of the
+  /// view, as wide as the view and contentHeight tall, moved up by scrollPosition.
+  Ref<SceneObject> content;
+  float contentHeight = 0;
+  /// Pixels scrolled down from the top, 0..MaxScroll().
+  float scrollPosition = 0;
+  /// Pixels per wheel notch.
+  float scrollSensitivity = 30;
+
+  /// The largest scroll position for the content and the view's height (as of the last layout).
+  float MaxScroll() const;
+  /// Scrolls to the end of the content; it stays there through the next layout even if the view changes size.
+  void ScrollToBottom();
+  /// Scrolls to the top.
+  void ScrollToTop();
+
+ private:
+  friend class UiLayout;
+  bool m_pinBottom = false;
+};
+
+/// Why a widget cannot be used now: "" when it can, otherwise a short reason ("X is inactive", "X is scaled to
+/// zero", "X is disabled", "the alpha group on X blocks the pointer", "the alpha group on X is not interactable").
+std::string WhyUnreachable(const Component& widget);
+
+}  // namespace veloria
