@@ -9,6 +9,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/core/log.h"
+#include "platform/core/program.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
@@ -27,6 +28,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int RunMain(int argc, const char* const* argv) {
+  SetProgramArguments(argc, argv);
   std::string error;
   std::optional<CommandLine> cl = ParseCommandLine(argc, argv, &error);
   if (!cl) {
