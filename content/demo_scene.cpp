@@ -185,7 +185,7 @@ VELORIA_SCENE("Demo") {
   Label& label = text.AddComponent<Label>([](Label& l) { l.fontSize = 16; });
   view.content = Ref<SceneObject>(text);
   SceneObject& line = world.CreateObject("ZuConsoleInput", &console);
-  line.AddComponent<RectPlacement>().Place({0.5f, 0}, {0, 14}, {640, 28});
+  line.AddComponent<RectPlacement>().Place({0.5f, 0}, {0, 4}, {632, 28});
   TextInput& input = line.AddComponent<TextInput>([](TextInput& t) { t.placeholder = "Type here"; });
   console.AddComponent<ZuConsole>([&](ZuConsole& c) {
     c._consoleText = Ref<Label>(label);
