@@ -2,11 +2,11 @@
 #include "toolkit/console.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
-#include "platform/ui/rich_text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
@@ -14,9 +14,36 @@ using namespace veloria;
 
 namespace {
 
-// An average glyph is about half as wide as the font is tall; good enough to size the scrolled content.
-float EstimateWidth(std::string_view text, float size, bool bold, bool /*italic*/) {
-  return static_cast<float>(Utf8Length(text)) * size * (bold ? 0.55f : 0.5f);
+// Height of rich text at a width, estimated in one pass without the font: tags take no room, an average glyph
+// is half as wide as the font is tall, and every line-feed-separated line takes at least one row (the empty
+// line after a final line feed included, as the label lays it out).
+float EstimateTextHeight(std::string_view text, float size, float width, bool wrap) {
+  const double perRow = wrap && width > 0 && size > 0 ? std::max(1.0, std::floor(width / (size * 0.5))) : 0;
+  const auto rows = [perRow](size_t chars) {
+    return perRow > 0 && chars > 0 ? static_cast<size_t>(std::ceil(static_cast<double>(chars) / perRow)) : size_t{1};
+  };
+  size_t total = 0;
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '\n') {
+      total += rows(chars);
+      chars = 0;
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      const size_t close = text.substr(i, 64).find('>');
+      if (close != std::string_view::npos && text.substr(i, close).find('\n') == std::string_view::npos) {
+        i += close + 1;
+        continue;
+      }
+    }
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    ++i;
+  }
+  total += rows(chars);
+  return static_cast<float>(total) * size;
 }
 
 // True when `object` is `ancestor` or lies below it.
@@ -284,10 +311,7 @@ void ZuConsole::Rebuild() {
 float ZuConsole::TextHeight() const {
   const Label* label = _consoleText.Get();
   if (!label) return 0;
-  const float width = label->Rect().Size().x;
-  const TextLayout layout =
-      LayoutRichText(label->Runs(), label->fontSize, label->alignment, width, label->wrap && width > 0, EstimateWidth);
-  float height = layout.height;
+  float height = EstimateTextHeight(label->text, label->fontSize, label->Rect().Size().x, label->wrap);
   const ScrollView* view = _scrollRect.Get();
   const TextInput* input = _inputField.Get();
   if (view && input && input->Object().ActiveInHierarchy() && IsWithin(input->Object(), Object()) &&
