@@ -46,6 +46,22 @@ float EstimateTextHeight(std::string_view text, float size, float width, bool wr
   return static_cast<float>(total) * size;
 }
 
+// Calls `add` with each piece of the text between line feeds (empty pieces included), wrapped in prefix and
+// suffix and followed by a line feed.
+template <class Add>
+void ForEachLine(std::string_view text, std::string_view prefix, std::string_view suffix, Add add) {
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    const std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string line;
+    line.reserve(prefix.size() + piece.size() + suffix.size() + 1);
+    line.append(prefix).append(piece).append(suffix).push_back('\n');
+    add(line);
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
 // True when `object` is `ancestor` or lies below it.
 bool IsWithin(const SceneObject& object, const SceneObject& ancestor) {
   for (const SceneObject* o = &object; o; o = o->Parent())
@@ -75,36 +91,12 @@ ZuConsole* ZuConsole::Get() {
 }
 
 void ZuConsole::Log(std::string_view text) {
-  ZuConsole* console = Get();
-  if (!console) return;
-  for (size_t start = 0;;) {
-    const size_t end = text.find('\n', start);
-    const std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    std::string line;
-    line.reserve(piece.size() + 1);
-    line.append(piece);
-    line.push_back('\n');
-    console->Add(line);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  if (ZuConsole* console = Get()) ForEachLine(text, {}, {}, [console](std::string_view line) { console->Add(line); });
 }
 
 void ZuConsole::LogError(std::string_view text) {
-  ZuConsole* console = Get();
-  if (!console) return;
-  for (size_t start = 0;;) {
-    const size_t end = text.find('\n', start);
-    const std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    std::string line;
-    line.reserve(piece.size() + 5);
-    line.append("`4");
-    line.append(piece);
-    line.append("``\n");
-    console->Add(line);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  if (ZuConsole* console = Get())
+    ForEachLine(text, "`4", "``", [console](std::string_view line) { console->Add(line); });
 }
 
 void ZuConsole::LogRaw(std::string_view text) {

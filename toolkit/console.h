@@ -80,18 +80,22 @@ class ZuConsole : public veloria::Behaviour {
   /// to OnGotConsoleInputEvent (or notes in the engine log that nobody listens).
   void OnEndEdit(std::string text);
 
+  /// Makes itself the instance, finds the scroll view, listens to the input line and takes the toolkit's messages.
   void OnCreate() override;
+  /// Clears the label.
   void OnStart() override;
+  /// Rebuilds the label when lines were added or the maximum changed.
   void OnFrame() override;
+  /// Leaves the engine log and the input line; the toolkit's messages go back to the engine log.
   void OnDestroy() override;
 
-  /// Script and registry entry points for the static operations.
+  /// Log, as registered for scripts ("Log").
   void LogLine(std::string text) { Log(text); }
-  /// Script and registry entry point for LogError.
+  /// LogError, as registered for scripts ("LogError").
   void LogErrorLine(std::string text) { LogError(text); }
-  /// Script and registry entry point for LogRaw.
+  /// LogRaw, as registered for scripts ("LogRaw").
   void LogRawText(std::string text) { LogRaw(text); }
-  /// Script and registry entry point for Get.
+  /// The instance, as registered for scripts ("Get").
   veloria::Ref<ZuConsole> GetInstance() const { return _this; }
 
  private:
