@@ -239,11 +239,7 @@ void ZuConsole::OnEndEdit(std::string text) {
 
 void ZuConsole::OnCreate() {
   _lines.clear();
-  _this = Ref<ZuConsole>(GetComponent<ZuConsole>());
-  if (!_this) {
-    veloria::Log::Info("Error findingZuConsole");
-    return;
-  }
+  _this = Ref<ZuConsole>(*this);
   _scrollRect = Ref<ScrollView>(GetComponent<ScrollView>());
   if (TextInput* input = _inputField.Get()) {
     Ref<ZuConsole> self(*this);
