@@ -9,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
+#include "toolkit/util.h"
 
 using namespace veloria;
 

@@ -13,7 +13,7 @@
 #include "platform/core/entity.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
-#include "toolkit/util.h"
+#include "platform/ui/ui_event.h"
 
 namespace veloria {
 class Label;
@@ -34,7 +34,7 @@ class ZuConsole : public veloria::Behaviour {
   /// The scroll view on the console's own object, found when the console is created.
   veloria::Ref<veloria::ScrollView> _scrollRect;
   /// Listeners of submitted input, called with the submitted text.
-  ZuEvent<const std::string&> OnGotConsoleInputEvent;
+  veloria::UiEvent<const std::string&> OnGotConsoleInputEvent;
   /// The console is subscribed to the engine log (change it through SetShowEngineLogInConsole).
   bool _isDisplayingEngineLog = false;
   /// Every console line is also written to the engine log.
