@@ -41,6 +41,9 @@ using ZuBytesCallback = std::function<void(std::shared_ptr<ZuDB> db, std::shared
 /// Chat-completions client.
 class OpenAITextCompletionManager : public veloria::Behaviour {
  public:
+  /// File in the working directory that receives the body of a failing reply (chat and speech-to-text).
+  static constexpr const char* kErrorFileName = "last_error_returned.json";
+
   /// The request body for the lines, in the service's fixed layout.
   std::string BuildChatCompleteJSON(const GTPChatQueue& lines, int max_tokens, float temperature,
                                     const std::string& model) const;
@@ -65,11 +68,18 @@ class ElevenLabsTextToSpeechManager : public veloria::Behaviour {
   /// Posts the body for a voice; the decoded clip reaches myCallback with db.
   bool SpawnTTSRequest(std::string json, ZuClipCallback myCallback, std::shared_ptr<ZuDB> db,
                        std::string elevenlabsAPIkey, std::string elevenLabsVoice);
+
+ private:
+  veloria::Routine TTSRoutine(std::string json, ZuClipCallback myCallback, std::shared_ptr<ZuDB> db,
+                              std::string elevenlabsAPIkey, std::string elevenLabsVoice);
 };
 
 /// Google text-to-speech client (Base64 WAV reply) and its in-memory WAV reader.
 class GoogleTextToSpeechManager : public veloria::Behaviour {
  public:
+  /// File in the working directory that receives the body of a failing reply.
+  static constexpr const char* kErrorFileName = "tts_last_error_returned.json";
+
   /// The request body in the service's fixed layout.
   std::string BuildTTSJSON(const std::string& text, const std::string& languageCode, const std::string& voiceName,
                            int sampleRate, float pitch, float speed) const;
@@ -78,4 +88,8 @@ class GoogleTextToSpeechManager : public veloria::Behaviour {
                        std::string googleAPIkey);
   /// A mono clip named "MyClip" from a 16-bit PCM mono WAV held in memory, or null (with an error logged).
   static veloria::ClipPtr MakeAudioClipFromWavFileInMemory(const std::vector<uint8_t>& wavData);
+
+ private:
+  veloria::Routine TTSRoutine(std::string json, ZuBytesCallback myCallback, std::shared_ptr<ZuDB> db,
+                              std::string googleAPIkey);
 };
