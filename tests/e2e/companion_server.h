@@ -33,8 +33,9 @@
 // ElevenLabs 401, Google 400) with a realistic error body. ExpectBody() adds an exact comparison of the body.
 //
 // Replies chosen by the test: SetChatReply / SetChatReplier, SetTranscription, SetMp3, SetGoogleWav give the
-// contents of successful replies; SetReply(service, {status, body, delay}) sets a standing reply (a status
-// other than 200 answers that status with `body`, or a realistic error body when `body` is empty), and
+// contents of successful replies; SetReply(service, {status, body, contentType, delay}) sets a standing reply
+// (a status other than 200 answers that status with `body`, or a realistic error body when `body` is empty; a
+// 200 with a body sends that body instead of the normal reply), and
 // QueueReply(service, ...) one-shot replies used, in order, before the standing one. HoldReplies(true) makes
 // requests wait (already recorded) until HoldReplies(false) or the server's end. All calls are thread-safe.
 //
@@ -134,8 +135,11 @@ struct CompanionRequest {
 
 /// How the server answers a request of one service.
 struct CompanionReply {
-  int status = 200;                     ///< 200: the service's normal reply; otherwise this status with `body`.
-  std::string body;                     ///< Body of a non-200 reply; "" gives the service's realistic error.
+  int status = 200;                     ///< Status of the reply.
+  /// Body: "" gives the service's normal reply for 200 and a realistic error body otherwise; any other text is
+  /// sent as it is (a 200 with a body of the test's own: a reply that is not JSON, MP3 that is not MP3...).
+  std::string body;
+  std::string contentType;              ///< Type of a body given here ("": application/json, ElevenLabs 200: audio/mpeg).
   std::chrono::milliseconds delay{0};   ///< Wait before answering (cut short when the server ends).
 };
 
@@ -569,9 +573,11 @@ class CompanionServer {
       res.set_content(error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
     } else if (!keyOk) {
       KeyRefused(service, record, res);
-    } else if (reply.status != 200) {
+    } else if (reply.status != 200 || !reply.body.empty()) {
       res.status = reply.status;
-      res.set_content(reply.body.empty() ? DefaultError(service, reply.status) : reply.body, "application/json");
+      std::string type = reply.contentType;
+      if (type.empty()) type = service == Service::ElevenLabs && reply.status == 200 ? "audio/mpeg" : "application/json";
+      res.set_content(reply.body.empty() ? DefaultError(service, reply.status) : reply.body, type);
     } else {
       Success(service, record, res);
     }
