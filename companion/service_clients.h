@@ -4,8 +4,10 @@
 // itself and returns true at once; the result reaches the caller's callback together with the caller's record,
 // on the main thread, exactly once per request that runs to its end. A client whose object is destroyed or
 // deactivated before the reply ends its routine without calling back. The service base addresses are settings
-// (chat_base_url, stt_base_url, elevenlabs_base_url, google_tts_base_url); a request with no base address set fails
-// at once through the callback, with the reason in the record's "msg".
+// (chat_base_url, stt_base_url, elevenlabs_base_url, google_tts_base_url); a request with no base address set, or
+// with a key holding a line break, is not sent and fails through the callback in the next frame (never inside the
+// spawn call), with the reason in the record's "msg". Keys go into request headers only: never into a record, the
+// log or an error file (a key that a service echoes in its error body is removed before the body is written).
 #pragma once
 
 #include <nlohmann/json.hpp>
