@@ -364,6 +364,7 @@ inline std::string FirstDifference(const std::string& got, const std::string& ex
 /// The companion's four web services on one loopback port.
 class CompanionServer {
  public:
+  /// Short name of the service enumeration.
   using Service = CompanionService;
 
   /// Starts listening on 127.0.0.1 at an ephemeral port; returns once the server runs.
