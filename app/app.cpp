@@ -69,7 +69,7 @@ int RunMain(int argc, const char* const* argv) {
   http.Client().SetConnectTimeoutSeconds(settings.GetInt("http_connect_timeout", 0));
   MemoryClipboard clipboard;
   AdService ads;
-  AudioSystem audio(headless);
+  AudioSystem audio(headless, headless || !cl->mic.empty());
   if (!cl->mic.empty()) {
     // A missing or bad file is reported by the microphone, which then captures silence; the run goes on.
     audio.SetMicrophoneFile(cl->mic);

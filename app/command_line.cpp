@@ -108,7 +108,7 @@ std::string HelpText() {
   for (const ScriptCommand* c : ScriptCommands::All()) text += "  " + c->usage + "\n";
   text +=
       "\nexit codes: 0 done, 1 a script expectation failed, 2 bad command line or script line,\n"
-      "3 the key-value store or settings file cannot be opened\n";
+      "3 the key-value store or settings file cannot be opened, 4 the window cannot be opened\n";
   return text;
 }
 

@@ -4,8 +4,10 @@
 // itself and returns true at once; the result reaches the caller's callback together with the caller's record,
 // on the main thread, exactly once per request that runs to its end. A client whose object is destroyed or
 // deactivated before the reply ends its routine without calling back. The service base addresses are settings
-// (chat_base_url, stt_base_url, elevenlabs_base_url, google_tts_base_url); a request with no base address set fails
-// at once through the callback, with the reason in the record's "msg".
+// (chat_base_url, stt_base_url, elevenlabs_base_url, google_tts_base_url); a request with no base address set, or
+// with a key holding a line break, is not sent and fails through the callback in the next frame (never inside the
+// spawn call), with the reason in the record's "msg". Keys go into request headers only: never into a record, the
+// log or an error file (a key that a service echoes in its error body is removed before the body is written).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -41,6 +43,9 @@ using ZuBytesCallback = std::function<void(std::shared_ptr<ZuDB> db, std::shared
 /// Chat-completions client.
 class OpenAITextCompletionManager : public veloria::Behaviour {
  public:
+  /// File in the working directory that receives the body of a failing reply (chat and speech-to-text).
+  static constexpr const char* kErrorFileName = "last_error_returned.json";
+
   /// The request body for the lines, in the service's fixed layout.
   std::string BuildChatCompleteJSON(const GTPChatQueue& lines, int max_tokens, float temperature,
                                     const std::string& model) const;
@@ -65,11 +70,18 @@ class ElevenLabsTextToSpeechManager : public veloria::Behaviour {
   /// Posts the body for a voice; the decoded clip reaches myCallback with db.
   bool SpawnTTSRequest(std::string json, ZuClipCallback myCallback, std::shared_ptr<ZuDB> db,
                        std::string elevenlabsAPIkey, std::string elevenLabsVoice);
+
+ private:
+  veloria::Routine TTSRoutine(std::string json, ZuClipCallback myCallback, std::shared_ptr<ZuDB> db,
+                              std::string elevenlabsAPIkey, std::string elevenLabsVoice);
 };
 
 /// Google text-to-speech client (Base64 WAV reply) and its in-memory WAV reader.
 class GoogleTextToSpeechManager : public veloria::Behaviour {
  public:
+  /// File in the working directory that receives the body of a failing reply.
+  static constexpr const char* kErrorFileName = "tts_last_error_returned.json";
+
   /// The request body in the service's fixed layout.
   std::string BuildTTSJSON(const std::string& text, const std::string& languageCode, const std::string& voiceName,
                            int sampleRate, float pitch, float speed) const;
@@ -78,4 +90,8 @@ class GoogleTextToSpeechManager : public veloria::Behaviour {
                        std::string googleAPIkey);
   /// A mono clip named "MyClip" from a 16-bit PCM mono WAV held in memory, or null (with an error logged).
   static veloria::ClipPtr MakeAudioClipFromWavFileInMemory(const std::vector<uint8_t>& wavData);
+
+ private:
+  veloria::Routine TTSRoutine(std::string json, ZuBytesCallback myCallback, std::shared_ptr<ZuDB> db,
+                              std::string googleAPIkey);
 };

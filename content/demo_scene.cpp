@@ -1,11 +1,13 @@
 // "Demo": a small scene for trying the engine from a script: a counter that counts frames and taps, keeps its
-// total in the key-value store, and a pulse that toggles a lamp on a delayed call.
+// total in the key-value store, a pulse that toggles a lamp on a delayed call, and the on-screen log console.
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/net/http_routine.h"
 #include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
+#include "platform/ui/widgets.h"
+#include "toolkit/console.h"
 
 namespace veloria {
 
@@ -166,6 +168,29 @@ VELORIA_SCENE("Demo") {
   SceneObject& lamp = world.CreateObject("Lamp");
   lamp.SetActive(false);
   world.CreateObject("Pulse").AddComponent<DemoPulse>([&](DemoPulse& p) { p.lamp = Ref<SceneObject>(lamp); });
+
+  // The log console at the bottom left: its lines scroll in a label above an input line.
+  SceneObject& canvas = world.CreateObject("ConsoleCanvas");
+  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<RectPlacement>().Stretch();
+  SceneObject& console = world.CreateObject("ZuConsole", &canvas);
+  console.AddComponent<RectPlacement>().Place({0, 0}, {16, 16}, {640, 240});
+  console.AddComponent<Image>([](Image& i) {
+    i.color = {0.06f, 0.07f, 0.10f, 0.85f};
+    i.cornerRadius = 6;
+  });
+  ScrollView& view = console.AddComponent<ScrollView>();
+  SceneObject& text = world.CreateObject("ZuConsoleText", &console);
+  text.AddComponent<RectPlacement>();
+  Label& label = text.AddComponent<Label>([](Label& l) { l.fontSize = 16; });
+  view.content = Ref<SceneObject>(text);
+  SceneObject& line = world.CreateObject("ZuConsoleInput", &console);
+  line.AddComponent<RectPlacement>().Place({0.5f, 0}, {0, 4}, {632, 28});
+  TextInput& input = line.AddComponent<TextInput>([](TextInput& t) { t.placeholder = "Type here"; });
+  console.AddComponent<ZuConsole>([&](ZuConsole& c) {
+    c._consoleText = Ref<Label>(label);
+    c._inputField = Ref<TextInput>(input);
+  });
 }
 
 }  // namespace veloria

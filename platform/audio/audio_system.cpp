@@ -121,8 +121,8 @@ VELORIA_REGISTER(AudioListener, Behaviour) {}
 
 // ---------------------------------------------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(bool headless) : m_headless(headless) {
-  if (headless)
+AudioSystem::AudioSystem(bool headless, bool fileMicrophone) : m_headless(headless) {
+  if (headless || fileMicrophone)
     m_microphone = std::make_unique<WavFileMicrophone>();
   else
     m_microphone = std::make_unique<SdlMicrophone>();
@@ -155,10 +155,8 @@ void AudioSystem::Animate(World&, double dt) {
   }
   std::erase_if(m_emitters, [](const Ref<AudioEmitter>& e) { return !e || !e->IsActiveAndEnabled(); });
   for (const Ref<AudioEmitter>& e : m_emitters) e->Sync(m_mixer);
-  if (m_headless) {
-    m_mixer.AdvanceSeconds(dt);
-    m_microphone->Advance(dt);
-  }
+  if (m_headless) m_mixer.AdvanceSeconds(dt);
+  m_microphone->Advance(dt);  // a file microphone follows game time; SDL capture runs on its own
 }
 
 }  // namespace veloria

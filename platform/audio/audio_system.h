@@ -84,15 +84,16 @@ class AudioListener : public Behaviour {
 /// The audio engine system: mixer, output, microphone, resource store.
 class AudioSystem : public EngineSystem {
  public:
-  /// Headless: no output device, the mixer and microphone advance with game time.
-  explicit AudioSystem(bool headless);
+  /// Headless: no output device and the mixer advances with game time. The microphone plays a WAV file when
+  /// `fileMicrophone` (always headless; in a window when --mic is given), else it is SDL capture.
+  explicit AudioSystem(bool headless, bool fileMicrophone = true);
   ~AudioSystem() override;
 
   Mixer& GetMixer() { return m_mixer; }
   ResourceStore& Resources() { return m_resources; }
   /// The microphone (a WAV-file one headless, SDL capture in a window).
   Microphone& Mic() { return *m_microphone; }
-  /// Headless: the WAV file the microphone plays from the next capture start.
+  /// The WAV file a file microphone plays from the next capture start.
   void SetMicrophoneFile(const std::string& path);
   /// Opens the speakers (window); false with the reason logged.
   bool OpenOutput();

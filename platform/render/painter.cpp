@@ -211,6 +211,18 @@ void Replay(const std::vector<PaintCommand>& commands, float height) {
 
 }  // namespace
 
+namespace {
+// Every paintable that exists, in the order they were made.
+std::vector<Paintable*>& Paintables() {
+  static std::vector<Paintable*> all;
+  return all;
+}
+}  // namespace
+
+Paintable::Paintable() { Paintables().push_back(this); }
+
+Paintable::~Paintable() { std::erase(Paintables(), this); }
+
 PaintSystem::PaintSystem(World& world) : m_world(world) { world.AddSystem(this); }
 
 PaintSystem::~PaintSystem() { m_world.RemoveSystem(this); }
@@ -219,21 +231,19 @@ void PaintSystem::Present(World& world) {
   m_painter.Clear();
   const UiSystem* ui = world.Services().ui;
   m_painter.SetSize(ui ? ui->ScreenSize() : glm::vec2(1280, 720));
-  world.ForEachObject([&](SceneObject& o) {
-    if (!o.ActiveInHierarchy()) return true;
-    for (size_t i = 0; i < o.Components().size(); ++i) {
-      Component* c = o.Components()[i].get();
-      auto* paintable = dynamic_cast<Paintable*>(c);
-      if (!paintable || !c->IsActiveAndEnabled()) continue;
-      try {
-        m_painter.SetOverlay(false);
-        paintable->OnPaint(m_painter);
-      } catch (const std::exception& e) {
-        Log::Exception(std::string("OnPaint: ") + e.what(), "paint");
-      }
+  // Paintables made while painting wait for the next frame.
+  const size_t count = Paintables().size();
+  for (size_t i = 0; i < count && i < Paintables().size(); ++i) {
+    Paintable* paintable = Paintables()[i];
+    auto* c = dynamic_cast<Component*>(paintable);
+    if (!c || !c->IsActiveAndEnabled() || &c->GetWorld() != &world) continue;
+    try {
+      m_painter.SetOverlay(false);
+      paintable->OnPaint(m_painter);
+    } catch (const std::exception& e) {
+      Log::Exception(std::string("OnPaint: ") + e.what(), "paint");
     }
-    return true;
-  });
+  }
   ImGuiContext* context = ImGui::GetCurrentContext();
   if (context && context->WithinFrameScope) Replay(m_painter.Commands(), ImGui::GetIO().DisplaySize.y);
 }

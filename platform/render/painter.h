@@ -2,8 +2,8 @@
 // lines, rectangles, circles and ellipses (filled or outlined), polygons and text, in window pixels with the
 // origin at the bottom left and y up, like the pointer and the UI rects.
 //
-// A component paints by also deriving from Paintable; the PaintSystem calls OnPaint on every live one, in
-// hierarchy order, once a frame in frame step 8. The painter records what is painted; in a window the
+// A component paints by also deriving from Paintable; the PaintSystem calls OnPaint on every live one, in the
+// order they were made, once a frame in frame step 8. The painter records what is painted; in a window the
 // record is drawn through Dear ImGui beneath the widgets (or above them, for shapes painted in overlay mode),
 // headless it is kept for tests to read.
 #pragma once
@@ -24,12 +24,12 @@ enum class PaintShape { Line, Rect, Ellipse, Polygon, Text };
 
 /// One painted shape.
 struct PaintCommand {
-  PaintShape shape = PaintShape::Line;
+  PaintShape shape = PaintShape::Line;  ///< what is painted
   /// Line: the two ends; Rect: min and max corners; Ellipse: the centre; Polygon: the corners; Text: top left.
   std::vector<glm::vec2> points;
-  glm::vec4 color{1, 1, 1, 1};
-  bool filled = true;
-  float thickness = 1;
+  glm::vec4 color{1, 1, 1, 1};  ///< RGBA, 0..1
+  bool filled = true;           ///< filled, or only the outline
+  float thickness = 1;          ///< line and outline width, pixels
   float rounding = 0;    ///< corner radius of a rect
   glm::vec2 radii{0};    ///< radii of an ellipse
   float rotation = 0;    ///< turn of an ellipse, radians counter-clockwise
@@ -68,6 +68,7 @@ class Painter {
   }
   /// Size of the surface in pixels (the window's; 1280x720 headless).
   glm::vec2 Size() const { return m_size; }
+  /// Sets the surface size (the paint system does, every frame).
   void SetSize(glm::vec2 size) { m_size = size; }
 
  private:
@@ -80,7 +81,12 @@ class Painter {
 /// Mixed into a component that paints: `class Face : public Behaviour, public Paintable`.
 class Paintable {
  public:
-  virtual ~Paintable() = default;
+  /// Joins the paintables.
+  Paintable();
+  /// Leaves the paintables.
+  virtual ~Paintable();
+  Paintable(const Paintable&) = delete;
+  Paintable& operator=(const Paintable&) = delete;
   /// Paints this frame's shapes.
   virtual void OnPaint(Painter& painter) = 0;
 };
@@ -88,11 +94,14 @@ class Paintable {
 /// Calls the paintables of a world once a frame and, in a window, draws what they painted.
 class PaintSystem : public EngineSystem {
  public:
+  /// Attaches to the world.
   explicit PaintSystem(World& world);
+  /// Detaches from the world.
   ~PaintSystem() override;
   PaintSystem(const PaintSystem&) = delete;
   PaintSystem& operator=(const PaintSystem&) = delete;
 
+  /// Frame step 8: every live paintable paints; in a window the shapes are drawn.
   void Present(World& world) override;
   /// The painter with the last frame's shapes.
   const Painter& GetPainter() const { return m_painter; }

@@ -11,6 +11,11 @@
 
 namespace veloria {
 
+namespace {
+// Frame times added up drift below the exact sum (ten frames of 0.1 s make 0.9999999999999999 s).
+constexpr double kTimeSlack = 1e-9;
+}  // namespace
+
 float ApplyEase(Ease ease, float t) {
   t = std::clamp(t, 0.f, 1.f);
   constexpr float pi = 3.14159265358979f;
@@ -87,10 +92,19 @@ struct TweenState {
 
   enum class Result { Running, Done, Silent };
 
+  // A target is gone once freed, and already from the moment it, its object or a parent is queued to go.
   static bool TargetGone(const TweenItem& t) {
     if (!t.hasTarget) return false;
     Entity* e = t.target.Get();
-    return !e || e->IsBeingDestroyed();
+    if (!e || e->IsBeingDestroyed()) return true;
+    const SceneObject* o = nullptr;
+    if (auto* c = dynamic_cast<Component*>(e))
+      o = &c->Object();
+    else
+      o = dynamic_cast<SceneObject*>(e);
+    for (; o; o = o->Parent())
+      if (o->IsBeingDestroyed()) return true;
+    return false;
   }
 
   // Calls game code; an exception ends the item without completion.
@@ -123,11 +137,11 @@ struct TweenState {
   Result AdvanceTween(TweenItem& t, double dt, double* leftover) {
     if (TargetGone(t)) return EndSilently(t), Result::Silent;
     if (t.delay > 0) {
-      if (dt < t.delay) {
+      if (dt < t.delay - kTimeSlack) {
         t.delay -= dt;
         return Result::Running;
       }
-      dt -= t.delay;
+      dt = std::max(0.0, dt - t.delay);
       t.delay = 0;
     }
     if (!t.started) {
@@ -135,8 +149,8 @@ struct TweenState {
       if (!Guard(t, [&] { t.from = t.getter ? t.getter() : 0.f; })) return Result::Silent;
     }
     t.elapsed += dt;
-    if (t.duration <= 0 || t.elapsed >= t.duration) {
-      *leftover = t.duration <= 0 ? dt : t.elapsed - t.duration;
+    if (t.duration <= 0 || t.elapsed >= t.duration - kTimeSlack) {
+      *leftover = t.duration <= 0 ? dt : std::max(0.0, t.elapsed - t.duration);
       if (!Guard(t, [&] { if (t.setter) t.setter(t.to); })) return Result::Silent;
       Finish(t);
       return Result::Done;
@@ -152,7 +166,7 @@ struct TweenState {
       TweenItem::Step& step = s.steps[s.current];
       if (step.kind == TweenItem::Step::Interval) {
         const double remaining = step.seconds - step.elapsed;
-        if (dt < remaining) {
+        if (dt < remaining - kTimeSlack) {
           step.elapsed += dt;
           return Result::Running;
         }

@@ -32,6 +32,7 @@ struct TweenState;
 /// Handle to a tween of one float.
 class Tween {
  public:
+  /// An empty handle.
   Tween() = default;
   /// Sets the easing curve (default OutQuad).
   Tween& SetEase(Ease ease);
@@ -59,6 +60,7 @@ class Tween {
 /// Handle to a sequence: steps that run one after another.
 class Sequence {
  public:
+  /// An empty handle.
   Sequence() = default;
   /// Appends a wait.
   Sequence& AppendInterval(double seconds);
@@ -87,7 +89,9 @@ class Sequence {
 /// Runs the tweens and sequences of one world; attaches itself on construction and detaches on destruction.
 class TweenSystem : public EngineSystem {
  public:
+  /// Attaches to the world.
   explicit TweenSystem(World& world);
+  /// Detaches from the world; handles to its tweens go empty.
   ~TweenSystem() override;
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
@@ -113,10 +117,12 @@ class TweenSystem : public EngineSystem {
   void SetCapacity(int tweeners, int sequences);
   /// Whether ended tweens are reused; a hint only, handles stay safe either way.
   void SetRecycle(bool recycle);
+  /// The recycling hint.
   bool Recycle() const;
 
   /// Advances everything by a frame of game and unscaled seconds (Animate does this).
   void Advance(double scaledSeconds, double unscaledSeconds);
+  /// Frame step 6: advances by the frame's game and unscaled time.
   void Animate(World& world, double dt) override;
 
  private:

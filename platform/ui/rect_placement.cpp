@@ -64,6 +64,35 @@ void RectPlacement::RebuildLayout() {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Canvases
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+// Every live canvas of every world, in the order they were enabled.
+std::vector<Canvas*>& LiveCanvases() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+}  // namespace
+
+void Canvas::OnEnable() { LiveCanvases().push_back(this); }
+
+void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
+
+std::vector<Canvas*> Canvas::RootsOf(const World& world) {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : LiveCanvases()) {
+    if (&c->GetWorld() != &world) continue;
+    bool nested = false;
+    for (const SceneObject* o = c->Object().Parent(); o && !nested; o = o->Parent())
+      for (const Canvas* outer : o->GetComponents<Canvas>()) nested = nested || outer->IsActiveAndEnabled();
+    if (!nested) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return roots;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // The layout walk
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -192,6 +221,9 @@ VELORIA_REGISTER(RectPlacement, Component) {
   type.Op("Stretch", &RectPlacement::Stretch);
 }
 
-VELORIA_REGISTER(Canvas, Component) { type.Field("referenceSize", &Canvas::referenceSize); }
+VELORIA_REGISTER(Canvas, Component) {
+  type.Field("referenceSize", &Canvas::referenceSize);
+  type.Field("sortOrder", &Canvas::sortOrder);
+}
 
 }  // namespace veloria

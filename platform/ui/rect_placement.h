@@ -1,5 +1,7 @@
 // Where widgets sit: a RectPlacement resolves an object's rectangle against its parent's rectangle (or the
 // canvas), and a Canvas is the root of a widget tree, as large as the screen (the window, or 1280x720 headless).
+// The UI system lays out and draws only what lies under a canvas; canvases draw in sortOrder, then in the order
+// they were enabled, each later one on top.
 //
 // Canvas space is in pixels with the origin at the bottom left and y up, like Input::pointerPosition. A rect is
 // resolved as: the anchor box spans anchorMin..anchorMax of the parent rect; the rect's size is the anchor box's
@@ -11,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <vector>
 
 #include "platform/core/object.h"
 
@@ -18,8 +21,8 @@ namespace veloria {
 
 /// An axis-aligned rectangle in canvas pixels.
 struct UiRect {
-  glm::vec2 min{0};
-  glm::vec2 max{0};
+  glm::vec2 min{0};  ///< bottom left corner
+  glm::vec2 max{0};  ///< top right corner
 
   /// Width and height.
   glm::vec2 Size() const { return max - min; }
@@ -36,11 +39,11 @@ struct UiRect {
 /// The placement of a widget object inside its parent's rect.
 class RectPlacement : public Component {
  public:
-  glm::vec2 anchorMin{0.5f};
-  glm::vec2 anchorMax{0.5f};
-  glm::vec2 anchoredPosition{0};
-  glm::vec2 sizeDelta{100, 100};
-  glm::vec2 pivot{0.5f};
+  glm::vec2 anchorMin{0.5f};       ///< lower left of the anchor box, 0..1 of the parent rect
+  glm::vec2 anchorMax{0.5f};       ///< upper right of the anchor box, 0..1 of the parent rect
+  glm::vec2 anchoredPosition{0};   ///< offset of the pivot from its point in the anchor box, in pixels
+  glm::vec2 sizeDelta{100, 100};   ///< size added to the anchor box's size (the size when the anchors meet)
+  glm::vec2 pivot{0.5f};           ///< the rect's own reference point, 0..1 of its size
 
   /// Fills the parent: anchors at its corners, no offset, no extra size.
   void Stretch();
@@ -74,9 +77,18 @@ class Canvas : public Component {
  public:
   /// Size of the canvas in pixels; the UI system keeps it equal to the screen (window) size.
   glm::vec2 referenceSize{1280, 720};
+  /// Canvases with a higher order draw later (on top).
+  int sortOrder = 0;
 
   /// The canvas rect, from the origin to referenceSize.
   UiRect Rect() const { return UiRect{glm::vec2(0), referenceSize}; }
+  /// The live canvases of a world that are not inside another canvas, in drawing order.
+  static std::vector<Canvas*> RootsOf(const World& world);
+
+  /// Joins the live canvases.
+  void OnEnable() override;
+  /// Leaves the live canvases.
+  void OnDisable() override;
 };
 
 }  // namespace veloria

@@ -21,7 +21,7 @@ enum class TextAlign { Left, Center, Right };
 
 /// A stretch of text in one style.
 struct TextRun {
-  std::string text;
+  std::string text;                ///< the characters, markup removed
   std::optional<glm::vec4> color;  ///< absent: the label's colour
   bool bold = false;
   bool italic = false;
@@ -46,13 +46,13 @@ using TextMeasure = std::function<float(std::string_view text, float size, bool 
 
 /// A piece of one run placed on a line; x and y are from the top left of the text box, y grows downward.
 struct TextPiece {
-  size_t run = 0;
-  std::string text;
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float size = 0;
-  size_t line = 0;
+  size_t run = 0;     ///< index of the run it comes from
+  std::string text;   ///< its characters
+  float x = 0;        ///< left edge
+  float y = 0;        ///< top of its line
+  float width = 0;    ///< measured width
+  float size = 0;     ///< font size
+  size_t line = 0;    ///< index of its line
 };
 
 /// One laid-out line.
@@ -64,8 +64,8 @@ struct TextLine {
 
 /// Runs placed into lines.
 struct TextLayout {
-  std::vector<TextPiece> pieces;
-  std::vector<TextLine> lines;
+  std::vector<TextPiece> pieces;  ///< in reading order
+  std::vector<TextLine> lines;    ///< from the top
   float width = 0;   ///< widest line
   float height = 0;  ///< sum of line heights
 };

@@ -13,13 +13,14 @@ namespace veloria {
 
 /// What drawing keeps on the graphics device: one texture per raw image, by the image's slot.
 struct UiSystem::DeviceState {
+  /// One uploaded picture.
   struct Texture {
     unsigned id = 0;
     uint32_t generation = 0;
     uint64_t version = 0;
     bool used = false;
   };
-  std::map<uint32_t, Texture> textures;
+  std::map<uint32_t, Texture> textures;  ///< by the raw image's slot
 };
 
 /// The layout walk.

@@ -26,8 +26,7 @@ void UiSystem::Present(World&) {
 void UiSystem::Layout() {
   m_nodes.clear();
   const UiLayout::Frame screen = UiLayout::ScreenFrame(m_screenSize);
-  const auto& roots = m_world.Roots();
-  for (size_t i = 0; i < roots.size(); ++i) UiLayout::Walk(*roots[i], screen, &m_nodes);
+  for (Canvas* canvas : Canvas::RootsOf(m_world)) UiLayout::Walk(canvas->Object(), screen, &m_nodes);
 }
 
 Widget* UiSystem::HitTest(glm::vec2 point) const {

@@ -22,7 +22,7 @@ namespace veloria {
 
 /// One widget as laid out in the last frame.
 struct UiNode {
-  Ref<Widget> widget;
+  Ref<Widget> widget;  ///< the widget shown
   UiRect rect;        ///< shown rect
   UiRect clip;        ///< visible part of the screen for it (scroll views cut their content)
   float alpha = 1;    ///< inherited alpha
@@ -33,11 +33,14 @@ struct UiNode {
 /// Lays out, routes the pointer and keyboard, and draws the widgets of one world.
 class UiSystem : public EngineSystem {
  public:
+  /// Attaches to the world and becomes its Services().ui.
   explicit UiSystem(World& world);
+  /// Detaches from the world.
   ~UiSystem() override;
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
+  /// Frame step 8: layout, pointer routing, and drawing when an ImGui frame is open.
   void Present(World& world) override;
 
   /// Size of the screen in pixels (the window's; 1280x720 headless).

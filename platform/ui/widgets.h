@@ -1,11 +1,11 @@
 // The widgets: components on scene objects that the UI system lays out, draws (in a window, through Dear ImGui)
 // and feeds with the pointer and the keyboard. Headless they exist, lay out and take clicks from scripts.
 //
-// Each widget sits in the rect of its object's RectPlacement (or of the nearest parent that has one). A widget
-// is shown when its object is active in the hierarchy, the widget is enabled and no object on the way up is
-// scaled to zero; alpha groups on the way up multiply its alpha and can make it unreachable for the pointer.
-// Widgets are drawn in hierarchy order (a parent before its children, siblings in order, components in the
-// order added), and the pointer lands on the topmost pointer target under it.
+// Widgets live under a Canvas. Each sits in the rect of its object's RectPlacement (or of the nearest parent
+// that has one). A widget is shown when its object is active in the hierarchy, the widget is enabled and no
+// object on the way up is scaled to zero; alpha groups on the way up multiply its alpha and can make it
+// unreachable for the pointer. Widgets are drawn in hierarchy order (a parent before its children, siblings in
+// order, components in the order added), and the pointer lands on the topmost pointer target under it.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -45,11 +45,11 @@ class Label : public Widget {
  public:
   Label() { pointerTarget = false; }
 
-  std::string text;
-  glm::vec4 color{1, 1, 1, 1};
-  float fontSize = 18;
-  TextAlign alignment = TextAlign::Left;
-  VerticalAlign verticalAlignment = VerticalAlign::Top;
+  std::string text;                                      ///< the text, with markup
+  glm::vec4 color{1, 1, 1, 1};                           ///< colour of runs without a colour of their own
+  float fontSize = 18;                                   ///< size of runs without a size of their own, pixels
+  TextAlign alignment = TextAlign::Left;                 ///< alignment of lines without an <align>
+  VerticalAlign verticalAlignment = VerticalAlign::Top;  ///< where the text block sits in the rect
   /// Wraps lines at the rect's width.
   bool wrap = true;
 
@@ -69,12 +69,12 @@ class Label : public Widget {
 /// A pressable button; its children (a label, an image) give it a face.
 class Button : public Widget {
  public:
-  bool interactable = true;
-  glm::vec4 normalColor{0.20f, 0.42f, 0.80f, 1};
-  glm::vec4 hoverColor{0.28f, 0.52f, 0.92f, 1};
-  glm::vec4 pressedColor{0.14f, 0.32f, 0.66f, 1};
-  glm::vec4 disabledColor{0.40f, 0.40f, 0.44f, 0.7f};
-  float cornerRadius = 6;
+  bool interactable = true;                             ///< takes presses and clicks
+  glm::vec4 normalColor{0.20f, 0.42f, 0.80f, 1};        ///< face colour at rest
+  glm::vec4 hoverColor{0.28f, 0.52f, 0.92f, 1};         ///< face colour under the pointer
+  glm::vec4 pressedColor{0.14f, 0.32f, 0.66f, 1};       ///< face colour while pressed
+  glm::vec4 disabledColor{0.40f, 0.40f, 0.44f, 0.7f};   ///< face colour when not interactable
+  float cornerRadius = 6;                               ///< rounding of the face, pixels
 
   /// Listeners of a click (press and release on the button).
   UiEvent<> onClick;
@@ -103,25 +103,31 @@ class Button : public Widget {
 /// A coloured rectangle, optionally a named sprite, filled from the left by a fraction.
 class Image : public Widget {
  public:
+  /// Tint (the whole colour when there is no sprite picture).
   glm::vec4 color{1, 1, 1, 1};
   /// Part shown, 0..1, filled from the left edge.
   float fillAmount = 1;
   /// Name of the sprite in the game's resources (kept for the game; the rect is drawn in `color`).
   std::string sprite;
+  /// Rounding of the corners, pixels.
   float cornerRadius = 0;
 };
 
 /// A picture from RGBA pixels handed over by the game (a camera frame, a generated texture).
 class RawImage : public Widget {
  public:
+  /// Tint multiplied with the picture.
   glm::vec4 color{1, 1, 1, 1};
-  /// Part of the picture shown: x, y, width, height in 0..1.
+  /// Part of the picture shown: x, y (from the top left), width, height in 0..1.
   glm::vec4 uvRect{0, 0, 1, 1};
 
   /// Replaces the picture; rgba holds width * height * 4 bytes, top row first. False when the size is wrong.
   bool SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  /// Width of the picture in pixels (0 before SetPixels).
   int PixelWidth() const { return m_width; }
+  /// Height of the picture in pixels.
   int PixelHeight() const { return m_height; }
+  /// The picture's RGBA bytes, top row first.
   const std::vector<uint8_t>& Pixels() const { return m_pixels; }
   /// Rises with every SetPixels, so a drawer knows when to upload again.
   uint64_t PixelVersion() const { return m_version; }
@@ -137,6 +143,7 @@ class RawImage : public Widget {
 class Outline : public Widget {
  public:
   Outline() { pointerTarget = false; }
+  /// Colour of the outline.
   glm::vec4 color{0, 0, 0, 0.6f};
   /// Offset of the outline copies in pixels.
   glm::vec2 distance{1, 1};
@@ -145,6 +152,7 @@ class Outline : public Widget {
 /// Fades a whole subtree and controls whether the pointer reaches it.
 class AlphaGroup : public Component {
  public:
+  /// Opacity of everything below, 0..1.
   float alpha = 1;
   /// Buttons and inputs below can be used.
   bool interactable = true;
@@ -157,18 +165,18 @@ class AlphaGroup : public Component {
 /// loses focus (a press elsewhere, another field focused, Deactivate) or when it is disabled.
 class TextInput : public Widget {
  public:
-  std::string text;
-  std::string placeholder;
+  std::string text;         ///< what was typed
+  std::string placeholder;  ///< shown, greyed, while the text is empty
   /// Shows every character as '*' except the last clearTailCount ones.
   bool masked = false;
   int clearTailCount = 0;
   /// Largest number of characters typing may reach (0: no limit).
   int characterLimit = 0;
-  bool interactable = true;
-  float fontSize = 18;
-  glm::vec4 textColor{0.08f, 0.08f, 0.10f, 1};
-  glm::vec4 placeholderColor{0.45f, 0.45f, 0.50f, 1};
-  glm::vec4 backgroundColor{0.96f, 0.96f, 0.97f, 1};
+  bool interactable = true;                              ///< takes focus and typing
+  float fontSize = 18;                                   ///< text size, pixels
+  glm::vec4 textColor{0.08f, 0.08f, 0.10f, 1};           ///< colour of the text and the caret
+  glm::vec4 placeholderColor{0.45f, 0.45f, 0.50f, 1};    ///< colour of the placeholder
+  glm::vec4 backgroundColor{0.96f, 0.96f, 0.97f, 1};     ///< colour of the field
   /// Caret position in characters.
   int caretPosition = 0;
   /// The other end of the selection; equal to the caret when nothing is selected.
@@ -213,6 +221,7 @@ class TextInput : public Widget {
   /// A text input prints as its text.
   std::string DisplayText() const override { return text; }
 
+  /// A field that is disabled or leaves the hierarchy ends its edit.
   void OnDisable() override;
 
  private:
@@ -230,6 +239,7 @@ class ScrollView : public Widget {
   /// The content object (a child of this one, with a RectPlacement); the UI system places it at the top of the
   /// view, as wide as the view and contentHeight tall, moved up by scrollPosition.
   Ref<SceneObject> content;
+  /// Height of the content in pixels.
   float contentHeight = 0;
   /// Pixels scrolled down from the top, 0..MaxScroll().
   float scrollPosition = 0;

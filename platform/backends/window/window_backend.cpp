@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/media/image.h"
+#include "platform/speech/speech_services.h"
 #include "platform/ui/ui_system.h"
 
 namespace veloria {
@@ -104,11 +106,15 @@ class WindowRun {
       ui->SetScreenSize(glm::vec2(w, h));
       ui->SetClipboard(&m_clipboard);
     }
+    // Game code copies through the services: while the window is open that is the desktop's clipboard.
+    m_previousClipboard = m_world.Services().clipboard;
+    m_world.Services().clipboard = &m_clipboard;
     m_last = SDL_GetPerformanceCounter();
     return true;
   }
 
   void Close() {
+    if (m_world.Services().clipboard == &m_clipboard) m_world.Services().clipboard = m_previousClipboard;
     if (UiSystem* ui = m_world.Services().ui) {
       if (m_gl) ui->ReleaseDeviceObjects();
       ui->SetClipboard(nullptr);
@@ -147,6 +153,7 @@ class WindowRun {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     m_world.Step(dt);
+    DrawListeningOverlay();
     ImGui::Render();
     Render();
     SDL_GL_SwapWindow(m_window);
@@ -168,6 +175,24 @@ class WindowRun {
   }
 
  private:
+  // While device speech recognition listens with its pop-up on: a dimmed screen and a card with the prompt text.
+  void DrawListeningOverlay() {
+    SpeechServices* speech = m_world.Services().speech;
+    if (!speech || !speech->PopupVisible()) return;
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRectFilled(ImVec2(0, 0), size, IM_COL32(0, 0, 0, 110));
+    const std::string prompt = speech->PopupPrompt().empty() ? "Listening..." : speech->PopupPrompt();
+    const ImVec2 text = ImGui::CalcTextSize(prompt.c_str());
+    const ImVec2 centre(size.x * 0.5f, size.y * 0.5f);
+    const float w = std::max(text.x + 80, 260.f), h = text.y + 90;
+    const ImVec2 a(centre.x - w / 2, centre.y - h / 2), b(centre.x + w / 2, centre.y + h / 2);
+    draw->AddRectFilled(a, b, IM_COL32(245, 245, 250, 240), 12);
+    const float pulse = 0.5f + 0.5f * std::sin(float(ImGui::GetTime()) * 4);
+    draw->AddCircleFilled(ImVec2(centre.x, a.y + 30), 10 + 4 * pulse, IM_COL32(220, 60, 70, 255));
+    draw->AddText(ImVec2(centre.x - text.x / 2, a.y + 55), IM_COL32(30, 30, 40, 255), prompt.c_str());
+  }
+
   void Render() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
@@ -322,6 +347,7 @@ class WindowRun {
   Uint64 m_last = 0;
   std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> m_controllers;
   SdlClipboard m_clipboard;
+  Clipboard* m_previousClipboard = nullptr;
 };
 
 WindowRun* g_active = nullptr;

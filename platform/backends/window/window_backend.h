@@ -21,13 +21,13 @@ class World;
 
 /// Options of a windowed run.
 struct WindowOptions {
-  int width = 1280;
-  int height = 720;
-  bool vsync = true;
+  int width = 1280;   ///< window width in pixels
+  int height = 720;   ///< window height in pixels
+  bool vsync = true;  ///< wait for the display's vertical sync
   long long frames = -1;       ///< frames to run after the script; -1: until the window is closed
   std::string screenshotPath;  ///< a PNG of the window written after the last frame (empty: none)
   std::string scriptPath;      ///< input script (the headless command table), frames stepped in real time
-  std::string title = "Veloria";
+  std::string title = "Veloria";  ///< window title
 };
 
 /// Runs the world in a window; returns the process exit code (0 done, 1 failed expectation, 2 bad script or

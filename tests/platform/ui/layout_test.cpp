@@ -79,6 +79,28 @@ TEST_F(LayoutTest, CanvasFollowsTheScreenAndChildrenFollowTheCanvas) {
   EXPECT_EQ(inner.GetComponent<RectPlacement>()->WorldCorners()[2], glm::vec3(590, 390, 0));
 }
 
+TEST_F(LayoutTest, OnlyWidgetsUnderACanvasAreLaidOutOnceInCanvasOrder) {
+  world.CreateObject("Loose").AddComponent<Image>();  // under no canvas: not laid out
+  SceneObject& front = MakeCanvas();
+  Image& frontImage = front.AddComponent<Image>();
+  SceneObject& nested = world.CreateObject("Nested", &front);
+  nested.AddComponent<Canvas>();
+  Image& nestedImage = nested.AddComponent<Image>();
+  SceneObject& back = MakeCanvas();
+  back.GetComponent<Canvas>()->sortOrder = -1;
+  Image& backImage = back.AddComponent<Image>();
+  ui.Layout();
+  std::vector<Widget*> order;
+  for (const UiNode& n : ui.Nodes()) order.push_back(n.widget.Get());
+  EXPECT_EQ(order, (std::vector<Widget*>{&backImage, &frontImage, &nestedImage}));
+  EXPECT_EQ(ui.HitTest({10, 10}), &nestedImage) << "the front canvas lies on top";
+
+  front.SetActive(false);
+  ui.Layout();
+  ASSERT_EQ(ui.Nodes().size(), 1u);
+  EXPECT_EQ(ui.Nodes()[0].widget.Get(), &backImage);
+}
+
 TEST_F(LayoutTest, ScaleActsAboutThePivotAndZeroScaleHides) {
   SceneObject& canvas = MakeCanvas();
   SceneObject& panel = Placed("Panel", &canvas, {0.5f, 0.5f}, {0, 0}, {400, 200});

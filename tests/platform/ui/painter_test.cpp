@@ -30,7 +30,7 @@ std::vector<std::string> Painted(const Painter& p) {
   return tags;
 }
 
-TEST(PainterTest, LivePaintablesPaintInHierarchyOrderEveryFrame) {
+TEST(PainterTest, LivePaintablesPaintInTheOrderMadeEveryFrame) {
   Log::SetEchoToStderr(false);
   World world;
   PaintSystem paint(world);
@@ -41,9 +41,11 @@ TEST(PainterTest, LivePaintablesPaintInHierarchyOrderEveryFrame) {
   root.AddComponent<Sketch>().tag = "root";
   other.AddComponent<Sketch>().fail = true;
   other.AddComponent<Sketch>().tag = "after a throw";
+  World elsewhere;
+  elsewhere.CreateObject("Stranger").AddComponent<Sketch>().tag = "another world";
 
   world.Step(1.0 / 60);
-  EXPECT_EQ(Painted(paint.GetPainter()), (std::vector<std::string>{"root", "child", "after a throw"}));
+  EXPECT_EQ(Painted(paint.GetPainter()), (std::vector<std::string>{"child", "root", "after a throw"}));
   world.Step(1.0 / 60);
   EXPECT_EQ(paint.GetPainter().Commands().size(), 3u) << "the record starts afresh every frame";
 

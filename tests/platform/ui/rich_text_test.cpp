@@ -19,11 +19,14 @@ std::string Hex(const glm::vec4& c) {
 // "text{b,i,u,s30,c#rrggbbaa,aR,l:id}" with only the style parts that are set.
 std::string Describe(const TextRun& r) {
   std::string style;
-  auto add = [&](const std::string& s) { style += (style.empty() ? "" : ",") + s; };
+  auto add = [&](const std::string& s) {
+    if (!style.empty()) style += ',';
+    style += s;
+  };
   if (r.bold) add("b");
   if (r.italic) add("i");
   if (r.underline) add("u");
-  if (r.size > 0) add("s" + std::to_string(int(r.size)));
+  if (r.size > 0) add(std::string(1, 's').append(std::to_string(int(r.size))));
   if (r.color) add("c#" + Hex(*r.color));
   if (r.align) add(std::string("a") + "LCR"[int(*r.align)]);
   if (!r.link.empty()) add("l:" + r.link);

@@ -1,0 +1,239 @@
+// The window backend under a virtual X server: SDL events into the input map and the widgets, a click that
+// reaches a button, text typed into a field, and a screenshot that shows widgets and painting the right way up.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/backends/window/window_backend.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/painter.h"
+#include "platform/ui/ui_system.h"
+
+using namespace veloria;
+
+namespace {
+
+// Runs a test's step on every frame, counting from 1.
+class Driver : public Behaviour {
+ public:
+  std::function<void(int)> step;
+  int frame = 0;
+  void OnFrame() override {
+    if (step) step(++frame);
+  }
+};
+
+// Paints a filled circle.
+class Dot : public Behaviour, public Paintable {
+ public:
+  glm::vec2 center{0};
+  float radius = 10;
+  glm::vec4 color{0, 1, 0, 1};
+  void OnPaint(Painter& p) override { p.Circle(center, radius, color); }
+};
+
+SDL_Window* TheWindow() { return SDL_GL_GetCurrentWindow(); }
+
+void Push(SDL_Event e) {
+  e.common.timestamp = SDL_GetTicks();
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void PushMouseButton(bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(TheWindow());
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  Push(e);
+}
+
+void PushKey(bool down, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(TheWindow());
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = mod;
+  Push(e);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEchoToStderr(false);
+    canvas = &world.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    driver = &world.CreateObject("Driver").AddComponent<Driver>();
+  }
+  SceneObject& At(const char* name, glm::vec2 min, glm::vec2 size) {
+    SceneObject& o = world.CreateObject(name, canvas);
+    o.AddComponent<RectPlacement>().Place({0, 0}, min, size);
+    return o;
+  }
+  int Run(long long frames, const std::string& script = {}) {
+    WindowOptions options;
+    options.frames = frames;
+    options.vsync = false;
+    options.scriptPath = script;
+    return RunWindow(world, options, out);
+  }
+
+  World world;
+  UiSystem ui{world};
+  PaintSystem paint{world};
+  SceneObject* canvas = nullptr;
+  Driver* driver = nullptr;
+  std::ostringstream out;
+};
+
+TEST_F(WindowTest, AClickDrivenBySdlEventsReachesAButton) {
+  // Canvas rect 100..300 x 100..200: its middle is window pixel (200, 720 - 1 - 150) counted from the top.
+  Button& button = At("Button", {100, 100}, {200, 100}).AddComponent<Button>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  glm::vec2 pointer{-1};
+  bool fire1 = false, pointerHeld = false;
+  driver->step = [&](int frame) {
+    if (frame == 3) {
+      SDL_WarpMouseInWindow(TheWindow(), 200, 569);
+      PushMouseButton(true, 200, 569);
+    }
+    if (frame == 4) {
+      pointer = world.input().pointerPosition;
+      fire1 = world.input().GetButton("Fire1");
+      pointerHeld = world.input().GetPointerButton(0);
+      PushMouseButton(false, 200, 569);
+    }
+  };
+  ASSERT_EQ(Run(8), 0) << out.str();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(pointer, glm::vec2(200, 150));
+  EXPECT_TRUE(fire1);
+  EXPECT_TRUE(pointerHeld);
+  EXPECT_FALSE(world.input().GetButton("Fire1"));
+}
+
+TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
+  TextInput& field = At("Field", {100, 300}, {300, 40}).AddComponent<TextInput>();
+  std::vector<std::string> ended;
+  field.onEndEdit.AddListener([&](const std::string& text) { ended.push_back(text); });
+  std::map<std::string, float> seen;
+  std::string typed, clipboard;
+  driver->step = [&](int frame) {
+    Input& in = world.input();
+    if (frame == 1) {
+      field.Activate();
+      SdlClipboard().Set("from the clipboard");
+      clipboard = ui.GetClipboard().Get();
+    }
+    if (frame == 2) {
+      PushKey(true, SDLK_d);
+      PushKey(true, SDLK_LSHIFT, KMOD_LSHIFT);
+      SDL_Event text{};
+      text.type = SDL_TEXTINPUT;
+      text.text.windowID = SDL_GetWindowID(TheWindow());
+      std::strcpy(text.text.text, "h\xC3\xA9");
+      Push(text);
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.windowID = text.text.windowID;
+      motion.motion.x = 640;
+      motion.motion.y = 100;
+      motion.motion.xrel = 30;
+      motion.motion.yrel = -10;
+      Push(motion);
+      SDL_Event stick{};
+      stick.type = SDL_CONTROLLERAXISMOTION;
+      stick.caxis.which = 77;
+      stick.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+      stick.caxis.value = -32767;  // pushed all the way up
+      Push(stick);
+    }
+    if (frame == 3) {
+      seen["Horizontal"] = in.GetAxis("Horizontal");
+      seen["Vertical"] = in.GetAxis("Vertical");
+      seen["Joy1Axis1Y"] = in.GetAxis("Joy1Axis1Y");
+      seen["Mouse X"] = in.GetAxis("Mouse X");
+      seen["Mouse Y"] = in.GetAxis("Mouse Y");
+      seen["Sprint"] = in.GetButton("Sprint");
+      seen["d down"] = in.GetKeyDown("d");
+      seen["left shift"] = in.GetKey("left shift");
+      typed = field.text;
+      PushKey(true, SDLK_BACKSPACE);
+      PushKey(false, SDLK_d);
+      PushKey(false, SDLK_LSHIFT);
+      PushKey(true, SDLK_RETURN);
+    }
+    if (frame == 4) {
+      seen["Horizontal after"] = in.GetAxis("Horizontal");
+      seen["Mouse X after"] = in.GetAxis("Mouse X");
+      seen["Sprint after"] = in.GetButton("Sprint");
+    }
+  };
+  ASSERT_EQ(Run(6), 0) << out.str();
+  EXPECT_EQ(clipboard, "from the clipboard");
+  EXPECT_EQ(typed, "h\xC3\xA9");
+  EXPECT_EQ(field.text, "h");
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_EQ(ended, std::vector<std::string>{"h"});
+  const std::map<std::string, float> expected{
+      {"Horizontal", 1}, {"Vertical", 1},         {"Joy1Axis1Y", 1},       {"Mouse X", 3},
+      {"Mouse Y", 1},    {"Sprint", 1},           {"d down", 1},           {"left shift", 1},
+      {"Horizontal after", 0}, {"Mouse X after", 0}, {"Sprint after", 0}};
+  for (const auto& [name, value] : expected) EXPECT_FLOAT_EQ(seen[name], value) << name;
+}
+
+TEST_F(WindowTest, ScreenshotShowsWidgetsAndPaintingTheRightWayUp) {
+  Button& button = At("Red", {100, 100}, {200, 100}).AddComponent<Button>();
+  button.normalColor = button.hoverColor = {1, 0, 0, 1};
+  button.cornerRadius = 0;
+  At("Caption", {400, 600}, {400, 60}).AddComponent<Label>().text = "<b>Bold</b> and <color=#66ddff>blue</color>";
+  Dot& dot = world.CreateObject("Dot").AddComponent<Dot>();
+  dot.center = {900, 500};
+  dot.radius = 60;
+
+  const auto dir = std::filesystem::temp_directory_path() / ("veloria-window-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "shot.png").string();
+  const std::string script = (dir / "shot.script").string();
+  std::ofstream(script) << "frames 3\nscreenshot " << shot << "\nexpect Red Button interactable true\n";
+  ASSERT_EQ(Run(0, script), 0) << out.str();
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  ASSERT_EQ(w, 1280);
+  ASSERT_EQ(h, 720);
+  auto at = [&](int x, int yFromBottom) {
+    const unsigned char* p = pixels + (size_t(720 - 1 - yFromBottom) * 1280 + size_t(x)) * 4;
+    return glm::ivec4(p[0], p[1], p[2], p[3]);
+  };
+  EXPECT_EQ(at(200, 150), glm::ivec4(255, 0, 0, 255)) << "the button, counted from the bottom";
+  EXPECT_EQ(at(200, 720 - 150), at(20, 20)) << "nothing where an upside-down button would be";
+  const glm::ivec4 green = at(900, 500);
+  EXPECT_EQ(green, glm::ivec4(0, 255, 0, 255)) << "the painted dot";
+  EXPECT_EQ(at(900, 220), at(20, 20));
+  std::set<uint32_t> colours;
+  for (int i = 0; i < w * h; ++i) {
+    uint32_t c;
+    std::memcpy(&c, pixels + size_t(i) * 4, 4);
+    colours.insert(c);
+  }
+  EXPECT_GT(colours.size(), 20u) << "anti-aliased text and edges";
+  stbi_image_free(pixels);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
