@@ -12,18 +12,9 @@ using namespace veloria;
 
 namespace {
 
-// Queued for destruction counts as gone: the entity's own mark or that of its object or any parent.
+// Queued for destruction counts as gone (the engine marks a queued object's whole subtree).
 bool IsGone(const Entity* entity) {
-  if (!entity) return true;
-  if (entity->IsBeingDestroyed()) return true;
-  const SceneObject* object = nullptr;
-  if (auto* component = dynamic_cast<const Component*>(entity))
-    object = &component->Object();
-  else
-    object = dynamic_cast<const SceneObject*>(entity);
-  for (; object; object = object->Parent())
-    if (object->IsBeingDestroyed()) return true;
-  return false;
+  return !entity || entity->IsBeingDestroyed();
 }
 
 // Library keys fold ASCII letters only; other bytes (UTF-8 sequences included) stay as they are.

@@ -13,19 +13,10 @@ using namespace veloria;
 
 namespace {
 
-// A scene object or component counts as destroyed from the moment it is queued for destruction: its own mark,
-// or the mark of its object or of any parent, which is set before the flush reaches the children.
+// A scene object or component counts as destroyed from the moment it is queued for destruction (the engine marks
+// a queued object's whole subtree).
 bool IsGone(const Entity* entity) {
-  if (!entity) return true;
-  if (entity->IsBeingDestroyed()) return true;
-  const SceneObject* object = nullptr;
-  if (auto* component = dynamic_cast<const Component*>(entity))
-    object = &component->Object();
-  else
-    object = dynamic_cast<const SceneObject*>(entity);
-  for (; object; object = object->Parent())
-    if (object->IsBeingDestroyed()) return true;
-  return false;
+  return !entity || entity->IsBeingDestroyed();
 }
 
 }  // namespace

@@ -301,7 +301,10 @@ void World::Destroy(SceneObject* object, double delaySeconds) {
     m_timedDestroy.push_back({Ref<Entity>(object), m_clock.time + delaySeconds});
     return;
   }
-  object->m_beingDestroyed = true;
+  // The whole subtree reports that it is being destroyed from now on, not only once the flush reaches it.
+  std::vector<Component*> components;
+  CollectForDestroy(*object, components);
+  for (Component* c : components) c->m_beingDestroyed = true;
   m_destroyQueue.emplace_back(object);
 }
 

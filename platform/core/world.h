@@ -112,7 +112,8 @@ class World {
   /// Closes a build and runs the waiting creation calls in creation order.
   void EndBuild();
 
-  /// Queues an object for destruction (with its children) after game seconds (0: at the next flush).
+  /// Queues an object for destruction (with its children) after game seconds (0: at the next flush); from the moment
+  /// it is queued, the object, its children and all their components report IsBeingDestroyed().
   void Destroy(SceneObject* object, double delaySeconds = 0);
   /// Queues a component for destruction.
   void Destroy(Component* component, double delaySeconds = 0);

@@ -92,19 +92,11 @@ struct TweenState {
 
   enum class Result { Running, Done, Silent };
 
-  // A target is gone once freed, and already from the moment it, its object or a parent is queued to go.
+  // A target is gone once freed, and already from the moment it (or an object above it) is queued to go.
   static bool TargetGone(const TweenItem& t) {
     if (!t.hasTarget) return false;
     Entity* e = t.target.Get();
-    if (!e || e->IsBeingDestroyed()) return true;
-    const SceneObject* o = nullptr;
-    if (auto* c = dynamic_cast<Component*>(e))
-      o = &c->Object();
-    else
-      o = dynamic_cast<SceneObject*>(e);
-    for (; o; o = o->Parent())
-      if (o->IsBeingDestroyed()) return true;
-    return false;
+    return !e || e->IsBeingDestroyed();
   }
 
   // Calls game code; an exception ends the item without completion.

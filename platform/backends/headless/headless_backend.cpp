@@ -2,8 +2,6 @@
 #include "platform/backends/headless/headless_backend.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/backends/headless/script.h"
@@ -26,19 +24,8 @@ int RunHeadless(World& world, const HeadlessOptions& options, std::ostream& out)
   int code = 0;
   long long extraFrames = options.frames;
   if (!options.scriptPath.empty()) {
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
-      out << "ERROR cannot read the script " << options.scriptPath << std::endl;
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<ScriptLine> lines;
-    std::string error;
-    if (!ParseScript(text.str(), &lines, &error)) {
-      out << "ERROR " << error << std::endl;
-      return 2;
-    }
+    if (!LoadScriptFile(options.scriptPath, &lines, out)) return 2;
     ScriptRunner runner(world, [&] { StepHeadlessFrame(world, options.frameStep); }, out);
     code = runner.Run(lines);
     if (extraFrames < 0 || runner.QuitRequested()) extraFrames = 0;

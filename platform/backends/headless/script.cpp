@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -106,6 +108,22 @@ bool ParseScript(std::string_view text, std::vector<ScriptLine>* lines, std::str
       return fail("usage: " + command->usage);
     lines->push_back(ScriptLine{number, std::string(raw), std::move(*words)});
     if (end == text.size()) break;
+  }
+  return true;
+}
+
+bool LoadScriptFile(const std::string& path, std::vector<ScriptLine>* lines, std::ostream& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    out << "ERROR cannot read the script " << path << std::endl;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!ParseScript(text.str(), lines, &error)) {
+    out << "ERROR " << error << std::endl;
+    return false;
   }
   return true;
 }

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/backends/headless/script.h"
@@ -372,20 +370,7 @@ const bool s_windowCommands = (AddWindowCommands(), true);
 
 int RunWindow(World& world, const WindowOptions& options, std::ostream& out) {
   std::vector<ScriptLine> lines;
-  if (!options.scriptPath.empty()) {
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
-      out << "ERROR cannot read the script " << options.scriptPath << std::endl;
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!ParseScript(text.str(), &lines, &error)) {
-      out << "ERROR " << error << std::endl;
-      return 2;
-    }
-  }
+  if (!options.scriptPath.empty() && !LoadScriptFile(options.scriptPath, &lines, out)) return 2;
 
   WindowRun run(world, options);
   std::string error;
