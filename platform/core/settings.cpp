@@ -235,8 +235,13 @@ std::optional<BaseUrl> BaseUrl::Parse(std::string_view text, std::string* error)
 }
 
 std::string BaseUrl::Join(std::string_view path) const {
-  std::string out = scheme + "://" + host;
-  if (port) out += ":" + std::to_string(port);
+  std::string out = scheme;
+  out += "://";
+  out += host;
+  if (port) {
+    out += ':';
+    out += std::to_string(port);
+  }
   out += prefix;
   if (!path.empty() && path.front() != '/') out += '/';
   out += path;
