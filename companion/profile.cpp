@@ -158,11 +158,22 @@ void StartScene::OnFrame() { UpdateMask(); }
 
 // A key shows as stars with at most its last four characters in the clear (fewer for short texts); the
 // "your api" hint is not a key and shows as it is.
+int StartScene::ClearTail(int length) { return std::min(4, length / 4); }
+
+std::string StartScene::MaskedText(const std::string& text) {
+  if (text == kNoKeyText) return text;
+  std::vector<size_t> starts;  // byte offset of each character
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  const size_t hidden = starts.size() - size_t(ClearTail(int(starts.size())));
+  return std::string(hidden, '*') + (hidden < starts.size() ? text.substr(starts[hidden]) : std::string());
+}
+
 void StartScene::UpdateMask() {
   TextInput* input = OpenAIAPI.Get();
   if (!input) return;
   input->masked = input->text != kNoKeyText;
-  input->clearTailCount = std::min(4, input->Length() / 4);
+  input->clearTailCount = ClearTail(input->Length());
 }
 
 void StartScene::OnOpenAI() {
@@ -200,7 +211,7 @@ VELORIA_REGISTER(GameLogic, Behaviour) {
 VELORIA_REGISTER(StartScene, Behaviour) {
   // The field prints as the masked text the screen shows, never as the key.
   type.Property("OpenAIAPI", ValueType::String,
-                [](const StartScene& s) { return s.OpenAIAPI ? Value(s.OpenAIAPI->DisplayedText()) : Value(); });
+                [](const StartScene& s) { return s.OpenAIAPI ? Value(StartScene::MaskedText(s.OpenAIAPI->text)) : Value(); });
   type.Op("OnOpenAI", &StartScene::OnOpenAI);
   type.Op("OnSetAPI", &StartScene::OnSetAPI);
 }

@@ -121,11 +121,14 @@ class StartScene : public veloria::Behaviour {
   void OnOpenAI();
   /// Stores the field's text under "apikey" and loads "Veloria".
   void OnSetAPI();
+  /// The text as the key field shows it: stars, with at most the last four characters in the clear.
+  static std::string MaskedText(const std::string& text);
 
   void OnStart() override;
   void OnFrame() override;
 
  private:
+  static int ClearTail(int length);
   void UpdateMask();
 };
 

@@ -119,11 +119,17 @@ TEST_F(StartSceneTest, ShortTextsShowAtMostAQuarterInTheClear) {
   const struct {
     const char* text;
     const char* shown;
-  } cases[] = {{"abc", "***"}, {"abcdefgh", "******gh"}, {"0123456789abcdef", "************cdef"}, {"your api", "your api"}};
+  } cases[] = {{"abc", "***"},
+               {"abcdefgh", "******gh"},
+               {"0123456789abcdef", "************cdef"},
+               {"ключ-ключ", "*******юч"},
+               {"your api", "your api"}};
   for (const auto& row : cases) {
     input->SetText(row.text);
     c.Frame();
     EXPECT_EQ(input->DisplayedText(), row.shown) << row.text;
+    // Scripts reading the field get the same masked text, never the key.
+    EXPECT_EQ(StartScene::MaskedText(row.text), row.shown) << row.text;
   }
 }
 
