@@ -158,11 +158,18 @@ void StartScene::OnFrame() { UpdateMask(); }
 
 // A key shows as stars with at most its last four characters in the clear (fewer for short texts); the
 // "your api" hint is not a key and shows as it is.
-void StartScene::UpdateMask() {
+void StartScene::UpdateMask() const {
   TextInput* input = OpenAIAPI.Get();
   if (!input) return;
   input->masked = input->text != kNoKeyText;
   input->clearTailCount = std::min(4, input->Length() / 4);
+}
+
+std::string StartScene::ShownText() const {
+  TextInput* input = OpenAIAPI.Get();
+  if (!input) return {};
+  UpdateMask();
+  return input->DisplayedText();
 }
 
 void StartScene::OnOpenAI() {
@@ -200,7 +207,7 @@ VELORIA_REGISTER(GameLogic, Behaviour) {
 VELORIA_REGISTER(StartScene, Behaviour) {
   // The field prints as the masked text the screen shows, never as the key.
   type.Property("OpenAIAPI", ValueType::String,
-                [](const StartScene& s) { return s.OpenAIAPI ? Value(s.OpenAIAPI->DisplayedText()) : Value(); });
+                [](const StartScene& s) { return s.OpenAIAPI ? Value(s.ShownText()) : Value(); });
   type.Op("OnOpenAI", &StartScene::OnOpenAI);
   type.Op("OnSetAPI", &StartScene::OnSetAPI);
 }

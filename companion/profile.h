@@ -121,12 +121,14 @@ class StartScene : public veloria::Behaviour {
   void OnOpenAI();
   /// Stores the field's text under "apikey" and loads "Veloria".
   void OnSetAPI();
+  /// The field's text as the screen shows it, masked by the rule of the moment even before the next frame.
+  std::string ShownText() const;
 
   void OnStart() override;
   void OnFrame() override;
 
  private:
-  void UpdateMask();
+  void UpdateMask() const;
 };
 
 /// The build time text cut to its first 20 characters.
