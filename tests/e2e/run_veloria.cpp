@@ -16,7 +16,8 @@ extern char** environ;
 
 namespace e2e {
 
-RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const std::string& workingDirectory) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -26,6 +27,7 @@ RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std
   posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
   std::vector<std::string> argv{VELORIA_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());

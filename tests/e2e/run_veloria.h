@@ -13,8 +13,10 @@ struct RunResult {
   std::string err;  ///< standard error (the log)
 };
 
-/// Runs veloria with arguments (and optional extra environment "NAME=VALUE"), waits, returns its output.
-RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+/// Runs veloria with arguments (and optional extra environment "NAME=VALUE"), in `workingDirectory` when not
+/// empty (else in ours), waits, returns its output.
+RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                     const std::string& workingDirectory = {});
 
 /// Path of a file in the e2e folder.
 std::string E2eFile(const std::string& name);
