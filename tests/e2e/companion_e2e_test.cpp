@@ -258,24 +258,12 @@ TEST_F(CompanionE2eTest, LongExchangeTrimsTheOldestLinesThreeAtATime) {
   EXPECT_TRUE(Contains(r.out, "GameLogic.AIManager._chatHistoryCount = 5\n")) << r.out;
 }
 
-TEST_F(CompanionE2eTest, RecordedQuestionIsSavedUploadedTranscribedAndAsked) {
-  // Under half a second of silence, then a tone that outlasts the two seconds of recording.
-  const std::vector<int16_t> played = QuestionSamples(0.4, 3.0);
-  WriteQuestionWav(played);
-  server.SetTranscription("Do you like the sea?");
-  server.SetChatReply("I love the sea, it sparkles!");
-  RunResult r = Run(E2eFile("companion_recording.script"));
-  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(Contains(r.out, "Mireth.Animator.GetBool -> true\nMireth.Animator.GetBool -> false\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "DialogText: I love the sea, it sparkles!\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Recording audio...\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "_chatHistory = user: Do you like the sea? | assistant: I love the sea, it sparkles!\n"))
-      << r.out;
-
-  // The recording in the cache folder: a 16-bit mono 22050 Hz WAV holding the two seconds captured, the leading silence cut.
-  const std::string wav = ReadFile(cache + "/veloria/temp.wav");
+// A recording as the recorder must write it: a 16-bit mono 22050 Hz WAV of about `seconds`, holding sample by
+// sample the tone that was played from its first sample that is not zero (the leading silence cut).
+void ExpectRecording(const std::string& wav, double seconds, const std::vector<int16_t>& played, size_t toneStart) {
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(Le(wav, 16, 4), 16u);
   EXPECT_EQ(Le(wav, 20, 2), 1u);      // PCM
@@ -286,24 +274,60 @@ TEST_F(CompanionE2eTest, RecordedQuestionIsSavedUploadedTranscribedAndAsked) {
   EXPECT_EQ(Le(wav, 34, 2), 16u);
   EXPECT_EQ(wav.substr(36, 4), "data");
   ASSERT_EQ(Le(wav, 40, 4), wav.size() - 44);
-  EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
   const size_t frames = (wav.size() - 44) / 2;
-  const double seconds = double(frames) / 22050;
-  EXPECT_NEAR(seconds, 2.0 - 0.4, 0.05) << frames << " frames";
-  // Sample by sample the tone as played, from its first sample that is not zero.
-  const size_t toneStart = size_t(0.4 * 22050) + 1;
+  EXPECT_NEAR(double(frames) / 22050, seconds, 0.05) << frames << " frames";
   size_t differing = 0;
-  for (size_t i = 0; i < frames && toneStart + i < played.size(); ++i) {
-    const int got = int16_t(Le(wav, 44 + 2 * i, 2));
-    if (std::abs(got - played[toneStart + i]) > 1) ++differing;
-  }
+  for (size_t i = 0; i < frames && toneStart + i < played.size(); ++i)
+    if (std::abs(int16_t(Le(wav, 44 + 2 * i, 2)) - played[toneStart + i]) > 1) ++differing;
   EXPECT_EQ(differing, 0u);
+}
+
+// Three recordings (two seconds, then one, then one) while the microphone plays 0.4 s of silence and a tone.
+TEST_F(CompanionE2eTest, RecordedQuestionsAreSavedUploadedTranscribedAndAsked) {
+  const std::vector<int16_t> played = QuestionSamples(0.4, 3.0);
+  const size_t toneStart = size_t(0.4 * 22050) + 1;
+  WriteQuestionWav(played);
+  const std::string question = "Do you like the sea?";
+  const std::string longReply =
+      "I love the sea, it sparkles! I could sit on the rocks and listen to the waves for hours and hours, and one "
+      "day I want to walk along the shore with you while the sun goes down over the water.";
+  ASSERT_GT(question.size() + longReply.size() + 2, 180u);
+  server.SetTranscription(question);
+  server.SetChatReplier([longReply](const CompanionRequest& r) {
+    return r.json.at("messages").size() == 3 ? longReply : std::string("Waves and sunsets, always.");
+  });
+  RunResult r = Run(E2eFile("companion_recording.script"));
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, "Recording audio...\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Mireth.Animator.GetBool -> true\nMireth.Animator.GetBool -> false\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "DialogText: " + longReply + "\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "_chatHistory = user: " + question + " | assistant: " + longReply + "\n")) << r.out;
 
   const std::vector<CompanionRequest> requests = server.Requests();
-  ASSERT_EQ(requests.size(), 2u) << server.ProblemText();
-  // The history is empty, so the prompt is the persona.
-  ExpectTranscription(requests[0], kMirethPersona, wav);
-  ExpectChat(requests[1], QuestionMessages({}, "Do you like the sea?"));
+  ASSERT_EQ(requests.size(), 6u) << server.ProblemText();
+  // Each recording replaces the file in the cache folder; the last one is there.
+  const std::string saved = ReadFile(cache + "/veloria/temp.wav");
+  {
+    SCOPED_TRACE("first recording");
+    ASSERT_EQ(requests[0].form.size(), 3u);
+    ExpectRecording(requests[0].form[2].content, 2.0 - 0.4, played, toneStart);
+    // The history is empty, so the prompt is the persona.
+    ExpectTranscription(requests[0], kMirethPersona, requests[0].form[2].content);
+    ExpectChat(requests[1], QuestionMessages({}, question));
+  }
+  {
+    SCOPED_TRACE("second and third recordings");
+    // The prompt is the history's lines, each with a line feed, up to the first that takes it past 180
+    // characters: the first exchange only, also once there are two.
+    const std::string prompt = question + "\n" + longReply + "\n";
+    ExpectTranscription(requests[2], prompt, requests[2].form.size() == 3 ? requests[2].form[2].content : "");
+    ExpectTranscription(requests[4], prompt, saved);
+    ExpectRecording(saved, 1.0 - 0.4, played, toneStart);
+    ExpectChat(requests[3], QuestionMessages({Message("user", question), Message("assistant", longReply)}, question));
+    ExpectChat(requests[5], QuestionMessages({Message("user", question), Message("assistant", longReply),
+                                              Message("user", question), Message("assistant", "Waves and sunsets, always.")},
+                                             question));
+  }
 }
 
 // A refused key: the status line shows the HTTP status line, the service's body lands in the working
