@@ -24,7 +24,6 @@ using e2e::RunVeloria;
 using e2e::TempFolder;
 using nlohmann::json;
 using veloria::test::CompanionKeys;
-using veloria::test::CompanionReply;
 using veloria::test::CompanionRequest;
 using veloria::test::CompanionServer;
 using veloria::test::CompanionService;
@@ -217,9 +216,10 @@ TEST_F(CompanionE2eTest, SpokenQuestionsAreAnsweredSpokenAndRemembered) {
                                            "And what do you like to eat?"));
 }
 
-// Questions of 200 words (the fifth of 600) with answers of 3 against the budget of 1000 words: nothing leaves
-// until the history holds more than 1000 words, then the oldest lines go three at a time, as many passes as it
-// takes, so that a history can start with an answer.
+// Questions of 200 words (the fifth of 600) with answers of 3 against the budget of 1000 words: the history is
+// sent whole while it holds at most 1000 words (812 before the fifth question); then the oldest lines go three
+// at a time, as many passes as it takes: two passes (six lines) before the sixth question, one before the
+// seventh, whose history therefore starts with an answer.
 TEST_F(CompanionE2eTest, LongExchangeTrimsTheOldestLinesThreeAtATime) {
   server.SetChatReplier([](const CompanionRequest& r) {
     const std::string question = r.json.at("messages").back().at("content");
@@ -305,29 +305,29 @@ TEST_F(CompanionE2eTest, RecordedQuestionsAreSavedUploadedTranscribedAndAsked) {
 
   const std::vector<CompanionRequest> requests = server.Requests();
   ASSERT_EQ(requests.size(), 6u) << server.ProblemText();
-  // Each recording replaces the file in the cache folder; the last one is there.
-  const std::string saved = ReadFile(cache + "/veloria/temp.wav");
-  {
-    SCOPED_TRACE("first recording");
-    ASSERT_EQ(requests[0].form.size(), 3u);
-    ExpectRecording(requests[0].form[2].content, 2.0 - 0.4, played, toneStart);
-    // The history is empty, so the prompt is the persona.
-    ExpectTranscription(requests[0], kMirethPersona, requests[0].form[2].content);
-    ExpectChat(requests[1], QuestionMessages({}, question));
+  // The first prompt is the persona (the history is empty); then the history's lines, each with a line feed, up
+  // to the first that takes the text past 180 characters: the first exchange only, also once there are two.
+  const std::string fromHistory = question + "\n" + longReply + "\n";
+  const struct {
+    size_t request;
+    std::string prompt;
+    double seconds;
+  } uploads[] = {{0, kMirethPersona, 2.0 - 0.4}, {2, fromHistory, 1.0 - 0.4}, {4, fromHistory, 1.0 - 0.4}};
+  for (const auto& upload : uploads) {
+    SCOPED_TRACE("request " + std::to_string(upload.request));
+    const CompanionRequest& sent = requests[upload.request];
+    ASSERT_EQ(sent.form.size(), 3u);
+    ExpectRecording(sent.form[2].content, upload.seconds, played, toneStart);
+    ExpectTranscription(sent, upload.prompt, sent.form[2].content);
   }
-  {
-    SCOPED_TRACE("second and third recordings");
-    // The prompt is the history's lines, each with a line feed, up to the first that takes it past 180
-    // characters: the first exchange only, also once there are two.
-    const std::string prompt = question + "\n" + longReply + "\n";
-    ExpectTranscription(requests[2], prompt, requests[2].form.size() == 3 ? requests[2].form[2].content : "");
-    ExpectTranscription(requests[4], prompt, saved);
-    ExpectRecording(saved, 1.0 - 0.4, played, toneStart);
-    ExpectChat(requests[3], QuestionMessages({Message("user", question), Message("assistant", longReply)}, question));
-    ExpectChat(requests[5], QuestionMessages({Message("user", question), Message("assistant", longReply),
-                                              Message("user", question), Message("assistant", "Waves and sunsets, always.")},
-                                             question));
-  }
+  // Each recording replaces the file in the cache folder: the last one is there.
+  EXPECT_TRUE(ReadFile(cache + "/veloria/temp.wav") == requests[4].form[2].content);
+  // Each transcription is asked with the history of the moment.
+  const json first = Message("user", question), firstReply = Message("assistant", longReply);
+  ExpectChat(requests[1], QuestionMessages({}, question));
+  ExpectChat(requests[3], QuestionMessages({first, firstReply}, question));
+  ExpectChat(requests[5], QuestionMessages({first, firstReply, first, Message("assistant", "Waves and sunsets, always.")},
+                                           question));
 }
 
 // A refused key: the status line shows the HTTP status line, the service's body lands in the working
