@@ -229,9 +229,10 @@ TEST_F(CompanionE2eTest, LongExchangeTrimsTheOldestLinesThreeAtATime) {
   std::vector<std::string> questions;
   std::string script = "store-set string apikey " + std::string(kKey) + "\nframes 2\n";
   for (int k = 0; k < 7; ++k) {
-    std::string q = "Q" + std::to_string(k + 1);
+    std::string q = std::to_string(k + 1);
+    q.insert(0, 1, 'Q');
     const char* filler[] = {"tell", "me", "more", "about", "the", "island", "and", "its", "old", "lighthouse"};
-    for (int w = 1; w < words[k]; ++w) q += std::string(" ") + filler[w % 10];
+    for (int w = 1; w < words[k]; ++w) q.append(" ").append(filler[w % 10]);
     questions.push_back(q);
     script += "click ListenButton\nsay \"" + q + "\"\nsettle\nframes 1\n";
   }
