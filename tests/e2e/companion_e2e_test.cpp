@@ -24,7 +24,6 @@ using e2e::RunVeloria;
 using e2e::TempFolder;
 using nlohmann::json;
 using veloria::test::CompanionKeys;
-using veloria::test::CompanionReply;
 using veloria::test::CompanionRequest;
 using veloria::test::CompanionServer;
 using veloria::test::CompanionService;
@@ -217,9 +216,10 @@ TEST_F(CompanionE2eTest, SpokenQuestionsAreAnsweredSpokenAndRemembered) {
                                            "And what do you like to eat?"));
 }
 
-// Questions of 200 words (the fifth of 600) with answers of 3 against the budget of 1000 words: nothing leaves
-// until the history holds more than 1000 words, then the oldest lines go three at a time, as many passes as it
-// takes, so that a history can start with an answer.
+// Questions of 200 words (the fifth of 600) with answers of 3 against the budget of 1000 words: the history is
+// sent whole while it holds at most 1000 words (812 before the fifth question); then the oldest lines go three
+// at a time, as many passes as it takes: two passes (six lines) before the sixth question, one before the
+// seventh, whose history therefore starts with an answer.
 TEST_F(CompanionE2eTest, LongExchangeTrimsTheOldestLinesThreeAtATime) {
   server.SetChatReplier([](const CompanionRequest& r) {
     const std::string question = r.json.at("messages").back().at("content");
@@ -229,9 +229,10 @@ TEST_F(CompanionE2eTest, LongExchangeTrimsTheOldestLinesThreeAtATime) {
   std::vector<std::string> questions;
   std::string script = "store-set string apikey " + std::string(kKey) + "\nframes 2\n";
   for (int k = 0; k < 7; ++k) {
-    std::string q = "Q" + std::to_string(k + 1);
+    std::string q = std::to_string(k + 1);
+    q.insert(0, 1, 'Q');
     const char* filler[] = {"tell", "me", "more", "about", "the", "island", "and", "its", "old", "lighthouse"};
-    for (int w = 1; w < words[k]; ++w) q += std::string(" ") + filler[w % 10];
+    for (int w = 1; w < words[k]; ++w) q.append(" ").append(filler[w % 10]);
     questions.push_back(q);
     script += "click ListenButton\nsay \"" + q + "\"\nsettle\nframes 1\n";
   }
@@ -258,24 +259,12 @@ TEST_F(CompanionE2eTest, LongExchangeTrimsTheOldestLinesThreeAtATime) {
   EXPECT_TRUE(Contains(r.out, "GameLogic.AIManager._chatHistoryCount = 5\n")) << r.out;
 }
 
-TEST_F(CompanionE2eTest, RecordedQuestionIsSavedUploadedTranscribedAndAsked) {
-  // Under half a second of silence, then a tone that outlasts the two seconds of recording.
-  const std::vector<int16_t> played = QuestionSamples(0.4, 3.0);
-  WriteQuestionWav(played);
-  server.SetTranscription("Do you like the sea?");
-  server.SetChatReply("I love the sea, it sparkles!");
-  RunResult r = Run(E2eFile("companion_recording.script"));
-  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(Contains(r.out, "Mireth.Animator.GetBool -> true\nMireth.Animator.GetBool -> false\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "DialogText: I love the sea, it sparkles!\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "Recording audio...\n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "_chatHistory = user: Do you like the sea? | assistant: I love the sea, it sparkles!\n"))
-      << r.out;
-
-  // The recording in the cache folder: a 16-bit mono 22050 Hz WAV holding the two seconds captured, the leading silence cut.
-  const std::string wav = ReadFile(cache + "/veloria/temp.wav");
+// A recording as the recorder must write it: a 16-bit mono 22050 Hz WAV of about `seconds`, holding sample by
+// sample the tone that was played from its first sample that is not zero (the leading silence cut).
+void ExpectRecording(const std::string& wav, double seconds, const std::vector<int16_t>& played, size_t toneStart) {
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(Le(wav, 16, 4), 16u);
   EXPECT_EQ(Le(wav, 20, 2), 1u);      // PCM
@@ -286,24 +275,60 @@ TEST_F(CompanionE2eTest, RecordedQuestionIsSavedUploadedTranscribedAndAsked) {
   EXPECT_EQ(Le(wav, 34, 2), 16u);
   EXPECT_EQ(wav.substr(36, 4), "data");
   ASSERT_EQ(Le(wav, 40, 4), wav.size() - 44);
-  EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
   const size_t frames = (wav.size() - 44) / 2;
-  const double seconds = double(frames) / 22050;
-  EXPECT_NEAR(seconds, 2.0 - 0.4, 0.05) << frames << " frames";
-  // Sample by sample the tone as played, from its first sample that is not zero.
-  const size_t toneStart = size_t(0.4 * 22050) + 1;
+  EXPECT_NEAR(double(frames) / 22050, seconds, 0.05) << frames << " frames";
   size_t differing = 0;
-  for (size_t i = 0; i < frames && toneStart + i < played.size(); ++i) {
-    const int got = int16_t(Le(wav, 44 + 2 * i, 2));
-    if (std::abs(got - played[toneStart + i]) > 1) ++differing;
-  }
+  for (size_t i = 0; i < frames && toneStart + i < played.size(); ++i)
+    if (std::abs(int16_t(Le(wav, 44 + 2 * i, 2)) - played[toneStart + i]) > 1) ++differing;
   EXPECT_EQ(differing, 0u);
+}
+
+// Three recordings (two seconds, then one, then one) while the microphone plays 0.4 s of silence and a tone.
+TEST_F(CompanionE2eTest, RecordedQuestionsAreSavedUploadedTranscribedAndAsked) {
+  const std::vector<int16_t> played = QuestionSamples(0.4, 3.0);
+  const size_t toneStart = size_t(0.4 * 22050) + 1;
+  WriteQuestionWav(played);
+  const std::string question = "Do you like the sea?";
+  const std::string longReply =
+      "I love the sea, it sparkles! I could sit on the rocks and listen to the waves for hours and hours, and one "
+      "day I want to walk along the shore with you while the sun goes down over the water.";
+  ASSERT_GT(question.size() + longReply.size() + 2, 180u);
+  server.SetTranscription(question);
+  server.SetChatReplier([longReply](const CompanionRequest& r) {
+    return r.json.at("messages").size() == 3 ? longReply : std::string("Waves and sunsets, always.");
+  });
+  RunResult r = Run(E2eFile("companion_recording.script"));
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, "Recording audio...\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Mireth.Animator.GetBool -> true\nMireth.Animator.GetBool -> false\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "DialogText: " + longReply + "\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "_chatHistory = user: " + question + " | assistant: " + longReply + "\n")) << r.out;
 
   const std::vector<CompanionRequest> requests = server.Requests();
-  ASSERT_EQ(requests.size(), 2u) << server.ProblemText();
-  // The history is empty, so the prompt is the persona.
-  ExpectTranscription(requests[0], kMirethPersona, wav);
-  ExpectChat(requests[1], QuestionMessages({}, "Do you like the sea?"));
+  ASSERT_EQ(requests.size(), 6u) << server.ProblemText();
+  // The first prompt is the persona (the history is empty); then the history's lines, each with a line feed, up
+  // to the first that takes the text past 180 characters: the first exchange only, also once there are two.
+  const std::string fromHistory = question + "\n" + longReply + "\n";
+  const struct {
+    size_t request;
+    std::string prompt;
+    double seconds;
+  } uploads[] = {{0, kMirethPersona, 2.0 - 0.4}, {2, fromHistory, 1.0 - 0.4}, {4, fromHistory, 1.0 - 0.4}};
+  for (const auto& upload : uploads) {
+    SCOPED_TRACE("request " + std::to_string(upload.request));
+    const CompanionRequest& sent = requests[upload.request];
+    ASSERT_EQ(sent.form.size(), 3u);
+    ExpectRecording(sent.form[2].content, upload.seconds, played, toneStart);
+    ExpectTranscription(sent, upload.prompt, sent.form[2].content);
+  }
+  // Each recording replaces the file in the cache folder: the last one is there.
+  EXPECT_TRUE(ReadFile(cache + "/veloria/temp.wav") == requests[4].form[2].content);
+  // Each transcription is asked with the history of the moment.
+  const json first = Message("user", question), firstReply = Message("assistant", longReply);
+  ExpectChat(requests[1], QuestionMessages({}, question));
+  ExpectChat(requests[3], QuestionMessages({first, firstReply}, question));
+  ExpectChat(requests[5], QuestionMessages({first, firstReply, first, Message("assistant", "Waves and sunsets, always.")},
+                                           question));
 }
 
 // A refused key: the status line shows the HTTP status line, the service's body lands in the working
