@@ -121,6 +121,7 @@ int RunMain(int argc, const char* const* argv) {
     return code;
   }
 
+  if (!cl->screenshot.empty()) Log::Warning("--screenshot needs a window; a headless run has none");
   HeadlessOptions options;
   options.frameStep = cl->dt;
   options.frames = cl->frames;
