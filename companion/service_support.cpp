@@ -133,6 +133,14 @@ std::optional<std::string> PrepareRequest(veloria::World& world, std::string_vie
   return url;
 }
 
+veloria::Routine ReportNotSent(std::string name, std::string error, std::shared_ptr<ZuDB> db,
+                               std::function<void()> callBack) {
+  veloria::Log::Error(name + " not sent: " + error);
+  co_await veloria::NextFrame();
+  MarkFailed(*db, error);
+  if (callBack) callBack();
+}
+
 void RecordFailure(std::string_view name, std::string_view errorFile, std::string description,
                    const veloria::HttpResult& reply, std::string_view key, ZuDB& db) {
   description = WithoutSecret(std::move(description), key);
@@ -148,10 +156,11 @@ veloria::Routine JsonRequestRoutine(veloria::World& world, JsonService service, 
   std::string error;
   std::optional<std::string> url = PrepareRequest(world, service.setting, service.path, key, &error);
   if (!url) {
-    Log::Error(std::string(service.name) + " not sent: " + error);
-    co_await veloria::NextFrame();  // never inside the spawn call: the caller's own updates come first
-    MarkFailed(*db, error);
-    if (callback) callback(db, nullptr);
+    // Made as a named routine first: g++ 12 mishandles lambda temporaries inside a co_await expression.
+    veloria::Routine notSent = ReportNotSent(std::string(service.name), error, db, [callback, db] {
+      if (callback) callback(db, nullptr);
+    });
+    co_await notSent;
     co_return;
   }
   request.url = std::move(*url);

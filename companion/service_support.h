@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ std::shared_ptr<ZuDB> RecordOrNew(std::shared_ptr<ZuDB> db);
 
 /// Sets "status" to "failed" and "msg" to the reason (a generic one when empty).
 void MarkFailed(ZuDB& db, const std::string& reason);
+/// A request that could not be sent: logged at once, then failed through `callBack` in the next frame (never
+/// inside the spawn call, so the caller's own updates come first). Await it from the request's routine.
+veloria::Routine ReportNotSent(std::string name, std::string error, std::shared_ptr<ZuDB> db,
+                               std::function<void()> callBack);
 /// Sets "status" to "success".
 void MarkSucceeded(ZuDB& db);
 

@@ -56,10 +56,10 @@ Routine ElevenLabsTextToSpeechManager::TTSRoutine(std::string json, ZuClipCallba
   std::optional<std::string> url =
       companion::PrepareRequest(GetWorld(), "elevenlabs_base_url", path, elevenlabsAPIkey, &error);
   if (!url) {
-    Log::Error(std::string(kElevenLabsName) + " not sent: " + error);
-    co_await NextFrame();
-    companion::MarkFailed(*db, error);
-    if (myCallback) myCallback(db, nullptr);
+    veloria::Routine notSent = companion::ReportNotSent(std::string(kElevenLabsName), error, db, [myCallback, db] {
+      if (myCallback) myCallback(db, nullptr);
+    });
+    co_await notSent;
     co_return;
   }
   HttpRequest request("POST", std::move(*url));
@@ -112,10 +112,10 @@ Routine GoogleTextToSpeechManager::TTSRoutine(std::string json, ZuBytesCallback 
   std::optional<std::string> url =
       companion::PrepareRequest(GetWorld(), "google_tts_base_url", "/v1/text:synthesize", googleAPIkey, &error);
   if (!url) {
-    Log::Error(std::string(kGoogleName) + " not sent: " + error);
-    co_await NextFrame();
-    companion::MarkFailed(*db, error);
-    if (myCallback) myCallback(db, nullptr);
+    veloria::Routine notSent = companion::ReportNotSent(std::string(kGoogleName), error, db, [myCallback, db] {
+      if (myCallback) myCallback(db, nullptr);
+    });
+    co_await notSent;
     co_return;
   }
   HttpRequest request("POST", std::move(*url));
