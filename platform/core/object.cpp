@@ -161,6 +161,7 @@ SceneObject::~SceneObject() {
 
 void SceneObject::SetActive(bool active) {
   if (m_activeSelf == active) return;
+  if (!active) m_world.NotifyBeforeLeave(*this);
   m_activeSelf = active;
   RefreshActiveInHierarchy();
 }

@@ -14,6 +14,8 @@ class Clipboard;
 class AdService;
 class ResourceStore;
 class AnimationSystem;
+class PhysicsSystem;
+class NavigationSystem;
 
 /// Platform services reachable from game code through World::Services().
 struct Services {
@@ -27,6 +29,8 @@ struct Services {
   AdService* ads = nullptr;
   ResourceStore* resources = nullptr;
   AnimationSystem* animation = nullptr;
+  PhysicsSystem* physics = nullptr;
+  NavigationSystem* navigation = nullptr;
   bool headless = true;
 };
 

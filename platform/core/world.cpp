@@ -239,6 +239,11 @@ void World::RefreshLive(Component& component) {
     component.OnDisable();
 }
 
+void World::NotifyBeforeLeave(SceneObject& object) {
+  if (!object.ActiveInHierarchy()) return;
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->BeforeLeave(*this, object);
+}
+
 void World::OnActiveChanged(SceneObject& object) {
   const bool active = object.ActiveInHierarchy();
   for (size_t i = 0; i < object.m_components.size(); ++i) {
@@ -345,6 +350,9 @@ void World::FlushDestroyed() {
       Entity* e = ref.Get();
       if (!e) continue;
       std::vector<Component*> components;
+      if (auto* o = dynamic_cast<SceneObject*>(e)) {
+        NotifyBeforeLeave(*o);
+      }
       if (auto* o = dynamic_cast<SceneObject*>(e))
         CollectForDestroy(*o, components);
       else

@@ -45,6 +45,9 @@ class EngineSystem {
   virtual void Present(World&) {}
   /// Called before an object's components are freed, so the system drops what it holds for them.
   virtual void OnEntityDestroyed(World&, Entity&) {}
+  /// Called before an active object (with its subtree) is deactivated or destroyed, before any of its
+  /// components hears of it, so the system can end what the object takes part in while everyone is still live.
+  virtual void BeforeLeave(World&, SceneObject&) {}
   /// Outside work still in flight (transfers, synthesis, recognition): the headless runner paces to real time.
   virtual bool WorkInFlight() const { return false; }
 
@@ -183,6 +186,7 @@ class World {
   // Internal hooks used by SceneObject and Component.
   void OnComponentAdded(Component& component);
   void OnActiveChanged(SceneObject& object);
+  void NotifyBeforeLeave(SceneObject& object);
   void RefreshLive(Component& component);
 
  private:
