@@ -47,6 +47,8 @@ class Collider : public Component {
   virtual ColliderShape Shape() const = 0;
   /// The rigid body this collider belongs to (on its object or the nearest above), or nullptr when static.
   RigidBody* AttachedBody() const;
+  /// A character controller is a collider that moves itself and counts as a body for overlaps and contacts.
+  virtual bool IsCharacter() const { return false; }
   /// World-space bounds of the shape.
   virtual Bounds WorldBounds() const = 0;
   /// Appends the shape's surface as world-space triangles (for navigation baking and debug drawing).
