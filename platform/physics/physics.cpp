@@ -1313,7 +1313,7 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   // What the character carried goes back to being scenery (or to another owner).
   if (character)
     for (auto& [otherId, other] : m_impl->colliders)
-      if (other->ownerId == id && !other->pending) {
+      if (other.get() != p && other->ownerId == id && !other->pending) {
         m_impl->UnbuildCollider(*other);
         other->pending = true;
         m_impl->pendingColliders.push_back(other.get());
