@@ -130,7 +130,6 @@ struct ColliderProxy {
   BodyProxy* body = nullptr;  ///< set when this collider is a child of the body's shape
   uint32_t ownerId = 0;       ///< the body or character it belongs to (0: static scenery)
   Ref<SceneObject> ownerObject;
-  bool ownerDynamic = false;
   bool character = false;
   // Simulation side.
   std::unique_ptr<btCollisionShape> shape;
@@ -375,7 +374,6 @@ void PhysicsSystem::Impl::BuildCollider(ColliderProxy& p) {
   ColliderProxy* character = owner.character ? owner.character->m_proxy : nullptr;
   p.body = nullptr;
   p.ownerId = 0;
-  p.ownerDynamic = false;
   p.ownerObject = nullptr;
   if (p.character) {
     p.ownerId = p.id;
@@ -383,7 +381,6 @@ void PhysicsSystem::Impl::BuildCollider(ColliderProxy& p) {
   } else if (body) {
     p.ownerId = body->id;
     p.ownerObject = Ref<SceneObject>(body->body->Object());
-    p.ownerDynamic = !body->body->isKinematic;
   } else if (character) {
     p.ownerId = character->id;
     p.ownerObject = Ref<SceneObject>(character->collider->Object());
@@ -426,7 +423,12 @@ void PhysicsSystem::Impl::BuildCollider(ColliderProxy& p) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   if (p.character) flags |= btCollisionObject::CF_CHARACTER_OBJECT;
   p.object->setCollisionFlags(flags);
-  if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) p.object->setActivationState(DISABLE_DEACTIVATION);
+  // What moves with a body or a character is checked every step; a trigger of the scenery sleeps, since only
+  // something awake can come into it or leave it (and a sync that moves it updates its bounds itself).
+  if (p.ownerId != 0)
+    p.object->setActivationState(DISABLE_DEACTIVATION);
+  else if (p.trigger)
+    p.object->setActivationState(ISLAND_SLEEPING);
   PoseStandalone(p);
   AddToWorld(p);
 }
@@ -614,14 +616,14 @@ void PhysicsSystem::Impl::ApplyBodySettings(BodyProxy& b) {
                                (c & kFreezePositionZ) ? 0 : 1));
   rb.setAngularFactor(btVector3((c & kFreezeRotationX) ? 0 : 1, (c & kFreezeRotationY) ? 0 : 1,
                                 (c & kFreezeRotationZ) ? 0 : 1));
-  // Colliders that take part as this body's own objects (its triggers) follow the body's kind.
-  for (auto& [id, proxy] : colliders)
-    if (proxy->ownerId == b.id) proxy->ownerDynamic = !kinematic;
   if (wasIn || changedKind) AddBodyToWorld(b);
 }
 
 void PhysicsSystem::Impl::SyncPending() {
+  if (pendingBodies.empty() && pendingColliders.empty()) return;
+  size_t added = 0;
   while (!pendingBodies.empty() || !pendingColliders.empty()) {
+    added += pendingBodies.size() + pendingColliders.size();
     std::vector<BodyProxy*> bodiesNow;
     bodiesNow.swap(pendingBodies);
     for (BodyProxy* b : bodiesNow)
@@ -633,6 +635,9 @@ void PhysicsSystem::Impl::SyncPending() {
   }
   for (auto& [id, b] : bodies)
     if (b->shapeDirty) RebuildBodyShape(*b);
+  // A scene's worth of new objects leaves the broadphase trees unbalanced from one-by-one insertion; rebuild
+  // them once so casts and pair searches walk balanced trees.
+  if (added >= 256) broadphase.optimize();
 }
 
 void PhysicsSystem::Impl::SyncAll() {
@@ -1125,6 +1130,139 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Walks the broadphase along a ray and tests each candidate: boxes and spheres exactly (a slab test, a quadratic),
+// which is several times cheaper than the general convex cast; every other shape through Bullet's own test. A
+// ray that starts inside a box or sphere does not hit it.
+struct FastRay : btBroadphaseRayCallback {
+  RayCallback& cb;
+  btTransform fromT, toT;
+  btVector3 from, to;
+
+  FastRay(RayCallback& callback, const glm::vec3& a, const glm::vec3& b) : cb(callback), from(ToBt(a)), to(ToBt(b)) {
+    fromT.setIdentity();
+    fromT.setOrigin(from);
+    toT.setIdentity();
+    toT.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  void Report(const btCollisionObject* obj, const btVector3& normal, btScalar fraction) {
+    if (fraction >= cb.m_closestHitFraction) return;
+    btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+    cb.addSingleResult(r, true);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == 0) return false;
+    if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& xf = obj->getWorldTransform();
+    const int type = shape->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      const btVector3 o = xf.invXform(from);
+      const btVector3 d = xf.getBasis().transpose() * (to - from);  // whole segment: t in 0..1 is the fraction
+      btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+      int axis = -1;
+      for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+          if (o[i] < -half[i] || o[i] > half[i]) return true;
+          continue;
+        }
+        btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+          enter = t1;
+          axis = i;
+        }
+        exit = std::min(exit, t2);
+        if (enter > exit) return true;
+      }
+      if (axis < 0 || enter < 0 || enter > 1) return true;
+      btVector3 n(0, 0, 0);
+      n[axis] = d[axis] > 0 ? -1 : 1;
+      Report(obj, xf.getBasis() * n, enter);
+      return true;
+    }
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+      const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+      const btVector3 m = from - xf.getOrigin();
+      const btVector3 d = to - from;
+      const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
+      if (c <= 0) return true;  // starts inside
+      const btScalar disc = b * b - a * c;
+      if (disc < 0 || b > 0) return true;
+      const btScalar t = (-b - std::sqrt(disc)) / a;
+      if (t < 0 || t > 1) return true;
+      Report(obj, (m + d * t) / r, t);
+      return true;
+    }
+    btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, xf, cb);
+    return true;
+  }
+};
+
+// The closest hit along a ray: walks both broadphase trees nearest box first and skips every box that starts
+// beyond the best hit so far, so a long ray costs little more than a short one.
+void WalkNearestFirst(const btDbvtBroadphase& broadphase, FastRay& ray) {
+  const btVector3 o = ray.from;
+  const btVector3 d = ray.to - ray.from;
+  btVector3 inv;
+  for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+  // Entry fraction of the segment into a node's box, or > 1 when it misses. An axis the ray runs along has an
+  // inverse of about 1e18, which makes its slab all-or-nothing without a branch.
+  bool sign[3];
+  for (int i = 0; i < 3; ++i) sign[i] = inv[i] < 0;
+  auto entry = [&](const btDbvtNode* n) {
+    const btVector3& mn = n->volume.Mins();
+    const btVector3& mx = n->volume.Maxs();
+    btScalar lo = 0, hi = ray.cb.m_closestHitFraction;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar t1 = ((sign[i] ? mx[i] : mn[i]) - o[i]) * inv[i];
+      const btScalar t2 = ((sign[i] ? mn[i] : mx[i]) - o[i]) * inv[i];
+      lo = t1 > lo ? t1 : lo;
+      hi = t2 < hi ? t2 : hi;
+    }
+    return lo <= hi ? lo : btScalar(2);
+  };
+  struct Item {
+    const btDbvtNode* node;
+    btScalar t;
+  };
+  static thread_local std::vector<Item> stack;  // kept between casts: no allocation per ray
+  for (const btDbvt& set : broadphase.m_sets) {
+    if (!set.m_root) continue;
+    stack.clear();
+    const btScalar t0 = entry(set.m_root);
+    if (t0 <= 1) stack.push_back({set.m_root, t0});
+    while (!stack.empty()) {
+      const Item item = stack.back();
+      stack.pop_back();
+      if (item.t > ray.cb.m_closestHitFraction) continue;
+      if (item.node->isleaf()) {
+        if (!ray.process(static_cast<const btBroadphaseProxy*>(item.node->data))) return;
+        continue;
+      }
+      const btDbvtNode* a = item.node->childs[0];
+      const btDbvtNode* b = item.node->childs[1];
+      btScalar ta = entry(a), tb = entry(b);
+      if (ta > tb) {
+        std::swap(a, b);
+        std::swap(ta, tb);
+      }
+      if (tb <= 1) stack.push_back({b, tb});
+      if (ta <= 1) stack.push_back({a, ta});
+    }
+  }
+}
+
 bool CheckRay(const Ray& ray, float& maxDistance, glm::vec3* direction) {
   if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(maxDistance)) {
     Log::Warning("cast refused: its origin, direction or length is not a number", "physics");
@@ -1149,7 +1287,8 @@ bool PhysicsSystem::Raycast(const Ray& ray, float maxDistance, RaycastHit* hit, 
   cb.from = ray.origin;
   cb.to = ray.origin + dir * maxDistance;
   cb.length = maxDistance;
-  m_impl->world->rayTest(ToBt(cb.from), ToBt(cb.to), cb);
+  FastRay walker(cb, cb.from, cb.to);
+  WalkNearestFirst(m_impl->broadphase, walker);
   if (!cb.hasHit()) return false;
   if (hit) *hit = cb.best;
   return true;
@@ -1166,7 +1305,8 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Ray& ray, float maxDista
   cb.to = ray.origin + dir * maxDistance;
   cb.length = maxDistance;
   cb.all = true;
-  m_impl->world->rayTest(ToBt(cb.from), ToBt(cb.to), cb);
+  FastRay walker(cb, cb.from, cb.to);
+  m_impl->broadphase.rayTest(walker.from, walker.to, walker);
   std::stable_sort(cb.hits.begin(), cb.hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return cb.hits;
