@@ -4,6 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 
@@ -81,7 +84,46 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
-  localRotation = glm::normalize(localRotation * glm::quat(glm::radians(eulerDegrees)));
+  localRotation = glm::normalize(localRotation * EulerToQuat(eulerDegrees));
+}
+
+glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(localRotation); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = EulerToQuat(degrees); }
+
+// In double precision so that whole angles read back whole: q = qy * qx * qz.
+glm::quat EulerToQuat(const glm::vec3& degrees) {
+  const glm::dvec3 half = glm::radians(glm::dvec3(degrees)) * 0.5;
+  const glm::dquat qx(std::cos(half.x), std::sin(half.x), 0, 0);
+  const glm::dquat qy(std::cos(half.y), 0, std::sin(half.y), 0);
+  const glm::dquat qz(std::cos(half.z), 0, 0, std::sin(half.z));
+  return glm::quat(glm::normalize(qy * qx * qz));
+}
+
+glm::vec3 QuatToEuler(const glm::quat& rotation) {
+  const glm::dquat q = glm::normalize(glm::dquat(rotation));
+  // The rotation matrix's entries that the Y-X-Z order determines (row, column).
+  const double m02 = 2 * (q.x * q.z + q.y * q.w), m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+  const double m10 = 2 * (q.x * q.y + q.z * q.w), m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+  const double m12 = 2 * (q.y * q.z - q.x * q.w);
+  const double m00 = 1 - 2 * (q.y * q.y + q.z * q.z), m20 = 2 * (q.x * q.z - q.y * q.w);
+  const double x = std::asin(std::clamp(-m12, -1.0, 1.0));
+  double y, z;
+  if (std::abs(m12) < 0.9999999) {
+    y = std::atan2(m02, m22);
+    z = std::atan2(m10, m11);
+  } else {  // looking straight up or down: only the sum of Y and Z is defined; Z is taken as 0
+    y = std::atan2(-m20, m00);
+    z = 0;
+  }
+  auto wrap = [](double radians) {
+    double d = std::fmod(glm::degrees(radians), 360.0);
+    if (d < 0) d += 360;
+    const float f = float(d);
+    return f >= 360.0f ? 0.0f : f;
+  };
+  return {wrap(x), wrap(y), wrap(z)};
 }
 
 Transform* Transform::Find(std::string_view name) const {

@@ -62,6 +62,14 @@ class Transform {
   glm::quat Rotation() const;
   /// Sets the world-space rotation.
   void SetRotation(const glm::quat& q);
+  /// World-space rotation as Euler degrees (see EulerToQuat).
+  glm::vec3 EulerAngles() const;
+  /// Sets the world-space rotation from Euler degrees.
+  void SetEulerAngles(const glm::vec3& degrees);
+  /// Rotation relative to the parent as Euler degrees.
+  glm::vec3 LocalEulerAngles() const;
+  /// Sets the rotation relative to the parent from Euler degrees.
+  void SetLocalEulerAngles(const glm::vec3& degrees);
   /// World-space scale, ignoring rotation skew.
   glm::vec3 LossyScale() const;
   /// Local-to-world matrix.
@@ -89,6 +97,11 @@ class Transform {
  private:
   SceneObject& m_owner;
 };
+
+/// The rotation of Euler degrees: a turn about Z, then about X, then about Y (yaw, pitch and roll for a +Z forward).
+glm::quat EulerToQuat(const glm::vec3& degrees);
+/// The Euler degrees of a rotation in the same order, each in [0, 360); X lies in [0, 90] or [270, 360).
+glm::vec3 QuatToEuler(const glm::quat& rotation);
 
 /// A component attached to a scene object. Components with a lifecycle derive from Behaviour.
 class Component : public Entity {

@@ -61,6 +61,12 @@ const TemplateBuilder* TemplateRegistry::Find(std::string_view name) {
   return it == Templates().end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> TemplateRegistry::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : Templates()) names.push_back(name);
+  return names;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Routines' storage
 // ---------------------------------------------------------------------------------------------------------------

@@ -83,6 +83,8 @@ class TemplateRegistry {
   static void Register(std::string name, TemplateBuilder builder);
   /// The builder of a template, or nullptr.
   static const TemplateBuilder* Find(std::string_view name);
+  /// Names of all registered templates, sorted.
+  static std::vector<std::string> Names();
 };
 
 /// The engine's world: one active scene at a time.

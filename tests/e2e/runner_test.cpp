@@ -34,6 +34,37 @@ TEST(RunnerTest, PassingScriptPrintsValuesAndIsDeterministic) {
   EXPECT_EQ(first.err, second.err);
 }
 
+// Two runs of a script that sets poses and fields print the same, state hashes included.
+TEST(RunnerTest, WorldCommandsPrintTheSameTwice) {
+  auto first = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_world.script"), "--data-dir",
+                           TempFolder("world1")});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  const char* lines[] = {
+      "Counter.Transform.position = (0, 0, 0)\n",  "Counter.Transform.position = (1, 2, 3)\n",
+      "Counter.Transform.lossyScale = (1, 1, 1)\n", "Pulse.DemoPulse.lamp = none\n",
+      "Lamp.Object.activeSelf = false\n",           "count name Lamp = 0\n",
+      "count name-all Lamp = 1\n",                  "count component DemoCounter = 1\n",
+      "Lamp.Object.activeInHierarchy = true\n",     "count name Lamp = 1\n",
+      "Pulse.DemoPulse.lampOn = true\n",
+  };
+  for (const char* line : lines) EXPECT_NE(first.out.find(line), std::string::npos) << line << first.out;
+  std::vector<std::string> hashes;
+  for (size_t at = first.out.find("state-hash = "); at != std::string::npos;
+       at = first.out.find("state-hash = ", at + 1)) {
+    hashes.push_back(first.out.substr(at + 13, first.out.find('\n', at) - at - 13));
+    EXPECT_EQ(hashes.back().find_first_not_of("0123456789abcdef"), std::string::npos) << hashes.back();
+    EXPECT_EQ(hashes.back().size(), 16u);
+  }
+  ASSERT_EQ(hashes.size(), 3u) << first.out;
+  EXPECT_NE(hashes[0], hashes[1]) << "activating the lamp changes the hash";
+  EXPECT_NE(hashes[1], hashes[2]) << "frames change the hash";
+
+  auto second = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_world.script"), "--data-dir",
+                            TempFolder("world2")});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(first.out, second.out);
+}
+
 TEST(RunnerTest, FailedExpectationExitsOneWithTheLine) {
   auto r = RunVeloria({"--headless", "--scene", "Demo", "--script", E2eFile("demo_fail.script"), "--data-dir",
                        TempFolder("fail")});
@@ -57,6 +88,9 @@ TEST(RunnerTest, BadLinesAndBadCommandLinesExitTwo) {
       {"get Counter DemoCounter nothing\n", "DemoCounter has no field nothing"},
       {"frames -1\n", "N must be a whole number"},
       {"load Nowhere\n", "no scene named Nowhere"},
+      {"set Counter DemoCounter taps lots\n", "VALUE is not a int"},
+      {"set Counter Transform lossyScale (2, 2, 2)\n", "Transform.lossyScale is read only"},
+      {"count colour red\n", "KIND is name, tag or component"},
   };
   for (const Row& row : rows) {
     auto r = RunVeloria({"--headless", "--scene", "Demo", "--script", WriteScript(dir, row.script), "--data-dir", dir});
@@ -72,7 +106,9 @@ TEST(RunnerTest, BadLinesAndBadCommandLinesExitTwo) {
   }
   auto help = RunVeloria({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* word : {"--headless", "--script", "store-set", "VELORIA_CHAT_BASE_URL", "settle"})
+  for (const char* word : {"--headless", "--script", "store-set", "VELORIA_CHAT_BASE_URL", "settle",
+                           "set OBJECT COMPONENT FIELD VALUE", "expect OBJECT COMPONENT FIELD VALUE [~TOL]",
+                           "count name|tag|component[-all] WHAT", "state-hash"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

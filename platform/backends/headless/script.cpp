@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backends/headless/world_commands.h"
 #include "platform/core/log.h"
-#include "platform/core/registry.h"
 #include "platform/core/world.h"
 
 namespace veloria {
@@ -174,41 +174,6 @@ bool ParseNumberArg(const std::string& text, double* out) {
   return true;
 }
 
-// Finds OBJECT (a name, inactive objects included, or `*`) carrying a component of a registered type.
-Component* FindTarget(World& world, const std::string& objectName, const std::string& typeName, std::string* why) {
-  if (!Registry::Find(typeName)) {
-    *why = "no component type named " + typeName;
-    return nullptr;
-  }
-  if (objectName == "*") {
-    Component* found = nullptr;
-    world.ForEachObject([&](SceneObject& o) {
-      found = o.GetComponentByTypeName(typeName);
-      return found == nullptr;
-    });
-    if (!found) *why = "no object carries " + typeName;
-    return found;
-  }
-  SceneObject* object = world.FindIncludingInactive(objectName);
-  if (!object) {
-    *why = "no object named " + objectName;
-    return nullptr;
-  }
-  Component* c = object->GetComponentByTypeName(typeName);
-  if (!c) *why = objectName + " has no " + typeName;
-  return c;
-}
-
-ScriptOutcome ReadField(ScriptRunner& r, const ScriptLine& line, std::string* printed) {
-  std::string why;
-  Component* c = FindTarget(r.GetWorld(), line.words[1], line.words[2], &why);
-  if (!c) return r.Bad(line, why);
-  const FieldInfo* field = c->Type()->FindField(line.words[3]);
-  if (!field) return r.Bad(line, line.words[2] + " has no field " + line.words[3]);
-  *printed = field->get(*c).ToString();
-  return ScriptOutcome::Continue;
-}
-
 void AddCoreCommands() {
   ScriptCommands::Add({"frames", 1, 1, "frames N", [](ScriptRunner& r, const ScriptLine& l) {
                          long long n;
@@ -252,43 +217,6 @@ void AddCoreCommands() {
                          r.GetWorld().input().pointerPosition = {float(x), float(y)};
                          return ScriptOutcome::Continue;
                        }});
-  ScriptCommands::Add(
-      {"call", 3, -1, "call OBJECT COMPONENT OPERATION [ARG...]", [](ScriptRunner& r, const ScriptLine& l) {
-         std::string why;
-         Component* c = FindTarget(r.GetWorld(), l.words[1], l.words[2], &why);
-         if (!c) return r.Bad(l, why);
-         const OperationInfo* op = c->Type()->FindOperation(l.words[3]);
-         if (!op) return r.Bad(l, l.words[2] + " has no operation " + l.words[3]);
-         const size_t given = l.words.size() - 4;
-         if (given != op->parameters.size())
-           return r.Bad(l, l.words[3] + " takes " + std::to_string(op->parameters.size()) + " argument(s)");
-         std::vector<Value> args;
-         for (size_t i = 0; i < given; ++i) {
-           auto v = ParseValue(l.words[4 + i], op->parameters[i]);
-           if (!v)
-             return r.Bad(l, "argument " + std::to_string(i + 1) + " is not a " + ValueTypeName(op->parameters[i]));
-           args.push_back(*v);
-         }
-         auto result = r.GetWorld().CallOperation(*c, l.words[3], args);
-         if (result && !result->IsNone())
-           r.Out() << l.words[1] << "." << l.words[2] << "." << l.words[3] << " -> " << result->ToString() << "\n";
-         return ScriptOutcome::Continue;
-       }});
-  ScriptCommands::Add({"get", 3, 3, "get OBJECT COMPONENT FIELD", [](ScriptRunner& r, const ScriptLine& l) {
-                         std::string value;
-                         ScriptOutcome o = ReadField(r, l, &value);
-                         if (o != ScriptOutcome::Continue) return o;
-                         r.Out() << l.words[1] << "." << l.words[2] << "." << l.words[3] << " = " << value << "\n";
-                         return ScriptOutcome::Continue;
-                       }});
-  ScriptCommands::Add(
-      {"expect", 4, 4, "expect OBJECT COMPONENT FIELD VALUE", [](ScriptRunner& r, const ScriptLine& l) {
-         std::string value;
-         ScriptOutcome o = ReadField(r, l, &value);
-         if (o != ScriptOutcome::Continue) return o;
-         if (value != l.words[4]) return r.Fail(l, "expected " + l.words[4] + ", got " + value);
-         return ScriptOutcome::Continue;
-       }});
   ScriptCommands::Add({"load", 1, 1, "load SCENE", [](ScriptRunner& r, const ScriptLine& l) {
                          if (!SceneRegistry::Find(l.words[1])) return r.Bad(l, "no scene named " + l.words[1]);
                          r.GetWorld().LoadScene(l.words[1]);
@@ -317,6 +245,7 @@ void AddCoreCommands() {
                          } while (r.GetWorld().WorkInFlight());
                          return ScriptOutcome::Continue;
                        }});
+  AddWorldCommands();
 }
 
 const bool s_coreCommands = (AddCoreCommands(), true);
