@@ -240,11 +240,17 @@ TEST_F(PhysicsTest, TriggerEntersAndExitsExactlyOnceHoweverTheOverlapEnds) {
     }
     EXPECT_EQ(zoneExits, 1) << way.name;
     EXPECT_EQ(moverExits, 1) << way.name;
-    if (firstDestroy < journal.size()) EXPECT_LT(lastExit, firstDestroy) << way.name << ": exit before OnDestroy";
+    if (firstDestroy < journal.size()) {
+      EXPECT_LT(lastExit, firstDestroy) << way.name << ": exit before OnDestroy";
+    }
     // Nothing enters again while the ended state lasts.
     Steps(3);
-    if (zref) EXPECT_EQ(zref->enters, 1) << way.name;
-    if (mref) EXPECT_EQ(mref->enters, 1) << way.name;
+    if (zref) {
+      EXPECT_EQ(zref->enters, 1) << way.name;
+    }
+    if (mref) {
+      EXPECT_EQ(mref->enters, 1) << way.name;
+    }
     if (zoneRef) Destroy(zoneRef.Get());
     if (moverRef) Destroy(moverRef.Get());
     Steps(1);
