@@ -15,6 +15,7 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/net/http_routine.h"
+#include "platform/physics/physics.h"
 #include "platform/render/painter.h"
 #include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
@@ -77,12 +78,15 @@ int RunMain(int argc, const char* const* argv) {
   if (!headless) audio.OpenOutput();
   AnimationSystem animation;
   SpeechServices speech(audio.GetMixer(), audio.Mic(), headless);
+  PhysicsSystem physics;
+  physics.fallLimit = float(settings.GetDouble("fall_limit", -100));
 
   World world;
   world.AddSystem(&http);
   world.AddSystem(&audio);
   world.AddSystem(&animation);
   world.AddSystem(&speech);
+  world.AddSystem(&physics);
 
   Services& services = world.Services();
   services.store = store.get();
@@ -91,6 +95,7 @@ int RunMain(int argc, const char* const* argv) {
   services.audio = &audio;
   services.resources = &audio.Resources();
   services.animation = &animation;
+  services.physics = &physics;
   services.speech = &speech;
   services.clipboard = &clipboard;
   services.ads = &ads;
