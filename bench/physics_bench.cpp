@@ -263,11 +263,17 @@ void BM_Raycast(benchmark::State& state) {
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMillisecond);
 
 // N kinematic spheres, each beside its own trigger, hop in and out every step: every step N pairs enter or leave.
+// Raw Bullet moves the same spheres in the same world; what our step costs beyond it is the bookkeeping (pose
+// sync, pair table, calls), reported per pair: it stays flat as N grows when the bookkeeping is O(pairs).
 void BM_TriggerPairsEnterAndLeave(benchmark::State& state) {
   Log::SetEchoToStderr(false);
   const int n = int(state.range(0));
   OurWorld ours;
+  RawWorld raw;
   std::vector<SceneObject*> movers;
+  std::vector<btRigidBody*> rawMovers;
+  raw.shapes.push_back(std::make_unique<btSphereShape>(0.5f));
+  btCollisionShape* ball = raw.shapes.back().get();
   const int side = int(std::ceil(std::sqrt(double(n))));
   for (int i = 0; i < n; ++i) {
     const glm::vec3 at(float(i % side) * 4, 0, float(i / side) * 4);
@@ -282,22 +288,47 @@ void BM_TriggerPairsEnterAndLeave(benchmark::State& state) {
     mover.AddComponent<SphereCollider>([](SphereCollider& s) { s.radius = 0.5f; });
     mover.AddComponent<RigidBody>([](RigidBody& b) { b.isKinematic = true; });
     movers.push_back(&mover);
+    raw.AddStatic(ball, btVector3(at.x, at.y, at.z),
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+    raw.objects.back()->setActivationState(ISLAND_SLEEPING);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, ball);
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z + 1.5f)));
+    // In the default group, so that the movers pair with the triggers as the engine's do.
+    raw.world.addRigidBody(body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    rawMovers.push_back(body.get());
+    raw.objects.push_back(std::move(body));
   }
   ours.world.Step(0.02);
+  raw.broadphase.optimize();
+  raw.world.stepSimulation(0.02f, 0, 0.02f);
   bool inside = false;
+  double oursSeconds = 0, rawSeconds = 0;
   for (auto _ : state) {
     inside = !inside;
-    for (SceneObject* m : movers) m->transform().localPosition.z += inside ? -1.5f : 1.5f;
+    const float dz = inside ? -1.5f : 1.5f;
+    auto t0 = Clock::now();
+    for (SceneObject* m : movers) m->transform().localPosition.z += dz;
     ours.world.Step(0.02);
+    oursSeconds += Since(t0);
+    t0 = Clock::now();
+    for (btRigidBody* b : rawMovers) {
+      btTransform xf = b->getWorldTransform();
+      xf.getOrigin() += btVector3(0, 0, dz);
+      b->setWorldTransform(xf);
+    }
+    raw.world.stepSimulation(0.02f, 0, 0.02f);
+    rawSeconds += Since(t0);
   }
-  state.SetComplexityN(n);
+  const double steps = double(state.iterations());
+  state.counters["ours_ms"] = benchmark::Counter(oursSeconds * 1e3 / steps);
+  state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3 / steps);
+  state.counters["bookkeeping_ns_per_pair"] = benchmark::Counter((oursSeconds - rawSeconds) * 1e9 / steps / n);
   state.counters["pairs_now"] = benchmark::Counter(double(ours.physics.TriggerPairCount()));
 }
-BENCHMARK(BM_TriggerPairsEnterAndLeave)
-    ->RangeMultiplier(2)
-    ->Range(1250, 10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_TriggerPairsEnterAndLeave)->RangeMultiplier(2)->Range(1250, 10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,59 +53,78 @@ uint64_t PairKey(uint32_t a, uint32_t b, bool trigger) {
   return (uint64_t(std::min(a, b)) << 32) | std::max(a, b) | (trigger ? (1ull << 63) : 0);
 }
 
-// What a proxy was built from: its fields, then the local pose of each object from its own up to (not including)
-// `stop`, with the objects' identities so that a re-parenting shows.
-void AppendPoseChain(const SceneObject* object, const SceneObject* stop, std::vector<float>& out) {
+// What a proxy was built from, as three 64-bit hashes (FNV-1a over the exact bits): its fields; the local positions
+// and rotations of each object from its own up to (not including) `stop`, with the objects' identities so that a
+// re-parenting shows; and their local scales, which change the shape rather than the pose. Hashing the bits also
+// makes a NaN compare equal to itself, so a bad value does not read as a change every step.
+struct Snapshot {
+  uint64_t fields = 0, pose = 0, scale = 0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+};
+
+void HashPoseChain(const SceneObject* object, const SceneObject* stop, Snapshot& out) {
+  Hasher pose, scale;
   for (const SceneObject* o = object; o && o != stop; o = o->Parent()) {
     const Transform& t = o->transform();
-    const uintptr_t id = reinterpret_cast<uintptr_t>(o);
-    out.push_back(float(id & 0xffffff));
-    out.push_back(float((id >> 24) & 0xffffff));
-    out.insert(out.end(), {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.x,
-                           t.localRotation.y, t.localRotation.z, t.localRotation.w, t.localScale.x, t.localScale.y,
-                           t.localScale.z});
+    pose.Add(o);
+    pose.Add(t.localPosition);
+    pose.Add(t.localRotation);
+    scale.Add(t.localScale);
   }
+  out.pose = pose.h;
+  out.scale = scale.h;
 }
 
-void AppendFields(const Collider& c, std::vector<float>& out) {
-  out.push_back(c.isTrigger ? 1.f : 0.f);
-  out.push_back(float(c.Object().layer));
-  out.push_back(c.friction);
-  out.push_back(c.bounciness);
+uint64_t HashFields(const Collider& c) {
+  Hasher h;
+  h.Add(c.isTrigger);
+  h.Add(c.Object().layer);
+  h.Add(c.friction);
+  h.Add(c.bounciness);
   switch (c.Shape()) {
     case ColliderShape::Box: {
       const auto& b = static_cast<const BoxCollider&>(c);
-      out.insert(out.end(), {b.center.x, b.center.y, b.center.z, b.size.x, b.size.y, b.size.z});
+      h.Add(b.center);
+      h.Add(b.size);
       break;
     }
     case ColliderShape::Sphere: {
       const auto& s = static_cast<const SphereCollider&>(c);
-      out.insert(out.end(), {s.center.x, s.center.y, s.center.z, s.radius});
+      h.Add(s.center);
+      h.Add(s.radius);
       break;
     }
     case ColliderShape::Capsule: {
       const auto& s = static_cast<const CapsuleCollider&>(c);
-      out.insert(out.end(), {s.center.x, s.center.y, s.center.z, s.radius, s.height, float(s.direction)});
+      h.Add(s.center);
+      h.Add(s.radius);
+      h.Add(s.height);
+      h.Add(s.direction);
       break;
     }
-    case ColliderShape::Mesh: {
-      const auto id = reinterpret_cast<uintptr_t>(static_cast<const MeshCollider&>(c).mesh.get());
-      out.insert(out.end(), {float(id & 0xffffff), float((id >> 24) & 0xffffff)});
-      break;
-    }
-    case ColliderShape::Terrain: {
-      const auto id = reinterpret_cast<uintptr_t>(static_cast<const TerrainCollider&>(c).heightField.get());
-      out.insert(out.end(), {float(id & 0xffffff), float((id >> 24) & 0xffffff)});
-      break;
-    }
+    case ColliderShape::Mesh: h.Add(static_cast<const MeshCollider&>(c).mesh.get()); break;
+    case ColliderShape::Terrain: h.Add(static_cast<const TerrainCollider&>(c).heightField.get()); break;
   }
+  return h.h;
 }
 
-// NaN never equals itself, so a snapshot holding one would read as changed forever; compare bits instead.
-bool SameSnapshot(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
-           return x == y || (std::isnan(x) && std::isnan(y));
-         });
+Snapshot TakeSnapshot(const Collider& c, const SceneObject* stop) {
+  Snapshot s;
+  s.fields = HashFields(c);
+  HashPoseChain(&c.Object(), stop, s);
+  return s;
 }
 
 }  // namespace
@@ -146,7 +165,7 @@ struct ColliderProxy {
   bool usable = true;  ///< false when the shape cannot take part (a mesh on a dynamic body)
   // State.
   bool pending = true;
-  std::vector<float> snapshot;
+  Snapshot snapshot;
   std::vector<uint64_t> pairs;
 };
 
@@ -168,7 +187,7 @@ struct BodyProxy {
   bool useGravity = true;
   uint32_t constraints = 0xffffffffu;
   int layer = -1;
-  std::vector<float> snapshot;  ///< the body object's pose chain after the last write-back or take
+  Snapshot snapshot;  ///< the body object's pose chain after the last write-back or take
 };
 
 struct PairEntry {
@@ -207,7 +226,6 @@ struct PhysicsSystem::Impl {
   uint32_t stamp = 0;
   uint64_t nextSerial = 1;
   size_t triggerPairs = 0;
-  std::vector<float> scratch;
 
   // --- Helpers over tags ---
   static const SimTag* TagOf(const btCollisionObject* o) { return static_cast<const SimTag*>(o->getUserPointer()); }
@@ -254,6 +272,8 @@ struct PhysicsSystem::Impl {
   void SyncAll();
   void PoseStandalone(ColliderProxy& p);
   void TakeBodyPose(BodyProxy& b);
+
+  static void SubtreeProxies(SceneObject& object, std::vector<ColliderProxy*>& out);
 
   // --- Pairs (section 5) ---
   void EndPairsOf(ColliderProxy& p, std::vector<PairEntry>& ended);
@@ -398,9 +418,7 @@ void PhysicsSystem::Impl::BuildCollider(ColliderProxy& p) {
     else if (c.Shape() == ColliderShape::Mesh)
       Log::Warning(c.Object().name + ": mesh collider without triangles", "physics");
   }
-  p.snapshot.clear();
-  AppendFields(c, p.snapshot);
-  AppendPoseChain(&c.Object(), bodyChild ? &body->body->Object() : nullptr, p.snapshot);
+  p.snapshot = TakeSnapshot(c, bodyChild ? &body->body->Object() : nullptr);
   if (!p.usable) return;
   p.shape->setUserPointer(&p);
   if (bodyChild) {
@@ -504,8 +522,7 @@ void PhysicsSystem::Impl::TakeBodyPose(BodyProxy& b) {
     b.rb->setWorldTransform(xf);
     if (!b.kinematic) b.rb->setInterpolationWorldTransform(xf);
   }
-  b.snapshot.clear();
-  AppendPoseChain(&b.body->Object(), nullptr, b.snapshot);
+  HashPoseChain(&b.body->Object(), nullptr, b.snapshot);
 }
 
 void PhysicsSystem::Impl::RemoveBodyFromWorld(BodyProxy& b) {
@@ -649,9 +666,9 @@ void PhysicsSystem::Impl::SyncAll() {
     if (!b.rb) continue;
     RigidBody& body = *b.body;
     ApplyBodySettings(b);
-    scratch.clear();
-    AppendPoseChain(&body.Object(), nullptr, scratch);
-    if (!SameSnapshot(scratch, b.snapshot)) {
+    Snapshot now;
+    HashPoseChain(&body.Object(), nullptr, now);
+    if (now.pose != b.snapshot.pose) {
       TakeBodyPose(b);
       if (!b.kinematic) b.rb->activate(true);
     }
@@ -686,26 +703,15 @@ void PhysicsSystem::Impl::SyncAll() {
   for (auto& [id, pp] : colliders) {
     ColliderProxy& p = *pp;
     if (p.pending) continue;
-    scratch.clear();
-    AppendFields(*p.collider, scratch);
-    const size_t fieldCount = scratch.size();
-    AppendPoseChain(&p.collider->Object(), p.body ? &p.body->body->Object() : nullptr, scratch);
-    if (SameSnapshot(scratch, p.snapshot)) continue;
-    const bool fieldsChanged = !std::equal(scratch.begin(), scratch.begin() + long(fieldCount), p.snapshot.begin(),
-                                           p.snapshot.begin() + long(std::min(fieldCount, p.snapshot.size())));
-    bool scaleChanged = false;
-    if (!fieldsChanged) {
-      // Only poses moved; a new scale changes the shape too.
-      for (size_t i = fieldCount; i + 12 <= scratch.size() && i + 12 <= p.snapshot.size(); i += 12)
-        for (size_t k = 9; k < 12; ++k)
-          if (scratch[i + k] != p.snapshot[i + k]) scaleChanged = true;
-    }
-    if (fieldsChanged || scaleChanged || p.body || !p.usable) {
+    const Snapshot now = TakeSnapshot(*p.collider, p.body ? &p.body->body->Object() : nullptr);
+    if (now == p.snapshot) continue;
+    // Fields and scale change the shape; a pose alone moves an object of its own (a body's child is rebuilt).
+    if (now.fields != p.snapshot.fields || now.scale != p.snapshot.scale || p.body || !p.usable) {
       UnbuildCollider(p);
       BuildCollider(p);
     } else {
       PoseStandalone(p);
-      p.snapshot = scratch;
+      p.snapshot = now;
     }
   }
   for (auto& [id, b] : bodies)
@@ -802,8 +808,7 @@ void PhysicsSystem::PhysicsStep(World&, double dt) {
     Transform& t = body.transform();
     t.SetPosition(position);
     t.SetRotation(rotation);
-    b.snapshot.clear();
-    AppendPoseChain(&body.Object(), nullptr, b.snapshot);
+    HashPoseChain(&body.Object(), nullptr, b.snapshot);
     if (position.y < fallLimit) fallen.emplace_back(body.Object());
   }
   for (const Ref<SceneObject>& o : fallen)
@@ -1402,9 +1407,10 @@ void PhysicsSystem::ForEachDebugLine(
   for (auto& [id, p] : m_impl->colliders) {
     if (!p->ref || p->pending || p->collider->Shape() == ColliderShape::Terrain) continue;
     const Bounds b = p->collider->WorldBounds();
-    const glm::vec4 colour = p->trigger ? glm::vec4(0.3f, 0.9f, 1, 1)
-                             : p->body  ? (p->body->kinematic ? glm::vec4(1, 0.8f, 0.3f, 1) : glm::vec4(1, 0.5f, 0.2f, 1))
-                                        : glm::vec4(0.4f, 1, 0.4f, 1);
+    const glm::vec4 colour = p->trigger     ? glm::vec4(0.3f, 0.9f, 1, 1)
+                             : p->character ? glm::vec4(1, 0.95f, 0.3f, 1)
+                             : p->body      ? (p->body->kinematic ? glm::vec4(1, 0.8f, 0.3f, 1) : glm::vec4(1, 0.5f, 0.2f, 1))
+                                            : glm::vec4(0.4f, 1, 0.4f, 1);
     for (int i = 0; i < 8; ++i)
       for (int axis = 0; axis < 3; ++axis) {
         if (i & (1 << axis)) continue;
@@ -1421,6 +1427,13 @@ void PhysicsSystem::ForEachDebugLine(
 // 7. The components' side
 // ---------------------------------------------------------------------------------------------------------------
 
+// The proxies of the colliders on an object and below it: what a body or character there may own.
+void PhysicsSystem::Impl::SubtreeProxies(SceneObject& object, std::vector<ColliderProxy*>& out) {
+  for (const auto& c : object.Components())
+    if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->m_proxy) out.push_back(col->m_proxy);
+  for (const auto& child : object.Children()) SubtreeProxies(*child, out);
+}
+
 void PhysicsSystem::AddCollider(Collider& collider) {
   if (collider.m_proxy) return;
   auto proxy = std::make_unique<ColliderProxy>();
@@ -1429,15 +1442,19 @@ void PhysicsSystem::AddCollider(Collider& collider) {
   proxy->collider = &collider;
   collider.m_proxy = proxy.get();
   m_impl->pendingColliders.push_back(proxy.get());
+  ColliderProxy* added = proxy.get();
+  m_impl->colliders.emplace(proxy->id, std::move(proxy));
   // A character controller takes over what its object and children carry.
-  if (collider.IsCharacter())
-    for (auto& [id, p] : m_impl->colliders)
-      if (!p->pending && IsSelfOrBelow(&p->collider->Object(), &collider.Object())) {
+  if (collider.IsCharacter()) {
+    std::vector<ColliderProxy*> carried;
+    Impl::SubtreeProxies(collider.Object(), carried);
+    for (ColliderProxy* p : carried)
+      if (p != added && !p->pending) {
         m_impl->UnbuildCollider(*p);
         p->pending = true;
-        m_impl->pendingColliders.push_back(p.get());
+        m_impl->pendingColliders.push_back(p);
       }
-  m_impl->colliders.emplace(proxy->id, std::move(proxy));
+  }
 }
 
 void PhysicsSystem::RemoveCollider(Collider& collider) {
@@ -1451,13 +1468,16 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
   const bool character = p->character;
   const uint32_t id = p->id;
   // What the character carried goes back to being scenery (or to another owner).
-  if (character)
-    for (auto& [otherId, other] : m_impl->colliders)
-      if (other.get() != p && other->ownerId == id && !other->pending) {
+  if (character) {
+    std::vector<ColliderProxy*> carried;
+    Impl::SubtreeProxies(collider.Object(), carried);
+    for (ColliderProxy* other : carried)
+      if (other != p && other->ownerId == id && !other->pending) {
         m_impl->UnbuildCollider(*other);
         other->pending = true;
-        m_impl->pendingColliders.push_back(other.get());
+        m_impl->pendingColliders.push_back(other);
       }
+  }
   m_impl->colliders.erase(id);
   for (const PairEntry& e : ended) m_impl->Deliver(e, false, nullptr);
 }
@@ -1472,11 +1492,13 @@ void PhysicsSystem::AddBody(RigidBody& body) {
   m_impl->pendingBodies.push_back(proxy.get());
   m_impl->bodies.emplace(proxy->id, std::move(proxy));
   // Colliders already built under this body now belong to it.
-  for (auto& [id, p] : m_impl->colliders)
-    if (!p->pending && IsSelfOrBelow(&p->collider->Object(), &body.Object())) {
+  std::vector<ColliderProxy*> under;
+  Impl::SubtreeProxies(body.Object(), under);
+  for (ColliderProxy* p : under)
+    if (!p->pending) {
       m_impl->UnbuildCollider(*p);
       p->pending = true;
-      m_impl->pendingColliders.push_back(p.get());
+      m_impl->pendingColliders.push_back(p);
     }
 }
 
@@ -1484,9 +1506,10 @@ void PhysicsSystem::RemoveBody(RigidBody& body) {
   BodyProxy* b = body.m_proxy;
   if (!b) return;
   // Its colliders become scenery, or another body's, at the next sync; their pairs carry on if they still touch.
-  std::vector<ColliderProxy*> owned;
-  for (auto& [id, p] : m_impl->colliders)
-    if (p->body == b || p->ownerId == b->id) owned.push_back(p.get());
+  std::vector<ColliderProxy*> under, owned;
+  Impl::SubtreeProxies(body.Object(), under);
+  for (ColliderProxy* p : under)
+    if (p->body == b || p->ownerId == b->id) owned.push_back(p);
   for (ColliderProxy* p : owned) {
     m_impl->UnbuildCollider(*p);
     p->pending = true;
