@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -64,9 +65,16 @@ struct Snapshot {
 
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
+  // Four bytes at a time: every value hashed here is made of 4-byte floats, ints and halves of pointers.
   void Bytes(const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t w;
+      std::memcpy(&w, p + i, 4);
+      h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   }
   template <class T>
   void Add(const T& v) {
@@ -163,6 +171,7 @@ struct ColliderProxy {
   bool trigger = false;
   int layer = 0;
   bool usable = true;  ///< false when the shape cannot take part (a mesh on a dynamic body)
+  bool reportedBadPose = false;
   // State.
   bool pending = true;
   Snapshot snapshot;
@@ -178,6 +187,7 @@ struct BodyProxy {
   btEmptyShape empty;
   std::vector<ColliderProxy*> children;
   SimTag tag;
+  bool reportedBadPose = false;
   bool inWorld = false;
   bool shapeDirty = true;
   bool pending = true;
@@ -479,9 +489,12 @@ void PhysicsSystem::Impl::PoseStandalone(ColliderProxy& p) {
   glm::vec3 position = t.Position();
   glm::quat rotation = t.Rotation();
   if (!Finite(position) || !Finite(rotation)) {
-    Log::Warning(p.collider->Object().name + ": collider pose is not finite; it stays where it was", "physics");
+    if (!p.reportedBadPose)
+      Log::Warning(p.collider->Object().name + ": collider pose is not finite; it stays where it was", "physics");
+    p.reportedBadPose = true;
     return;
   }
+  p.reportedBadPose = false;
   btTransform xf;
   if (p.collider->Shape() == ColliderShape::Terrain && p.heightField) {
     // The height field sits on its own origin; Bullet centres the shape on its bounds.
@@ -516,8 +529,11 @@ void PhysicsSystem::Impl::TakeBodyPose(BodyProxy& b) {
   const glm::vec3 position = t.Position();
   const glm::quat rotation = t.Rotation();
   if (!Finite(position) || !Finite(rotation)) {
-    Log::Warning(b.body->Object().name + ": body pose is not finite; it stays where it was", "physics");
+    if (!b.reportedBadPose)
+      Log::Warning(b.body->Object().name + ": body pose is not finite; it stays where it was", "physics");
+    b.reportedBadPose = true;
   } else {
+    b.reportedBadPose = false;
     btTransform xf(ToBt(glm::normalize(rotation)), ToBt(position));
     b.rb->setWorldTransform(xf);
     if (!b.kinematic) b.rb->setInterpolationWorldTransform(xf);
@@ -679,8 +695,11 @@ void PhysicsSystem::Impl::SyncAll() {
       continue;
     }
     if (body.m_velocityDirty) {
-      rb.setLinearVelocity(ToBt(body.m_velocity));
-      rb.setAngularVelocity(ToBt(body.m_angularVelocity));
+      // Frozen axes hold for velocities set directly too.
+      rb.setLinearVelocity(ToBt(body.m_velocity) * rb.getLinearFactor());
+      rb.setAngularVelocity(ToBt(body.m_angularVelocity) * rb.getAngularFactor());
+      body.m_velocity = ToGlm(rb.getLinearVelocity());
+      body.m_angularVelocity = ToGlm(rb.getAngularVelocity());
       rb.activate(true);
       body.m_velocityDirty = false;
     }

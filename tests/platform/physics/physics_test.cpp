@@ -3,6 +3,7 @@
 // zones on child objects, casts with layers and triggers, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -187,6 +188,12 @@ TEST_F(PhysicsTest, ABoxComesToRestOnTerrainWithOneContact) {
   EXPECT_EQ(hit.Object(), &ground);
   EXPECT_NEAR(hit.point.y, 1.5f, 1e-4);
   EXPECT_NEAR(hit.distance, 8.5f, 1e-4);
+  // Destroyed while resting: the contact ends once, before its OnDestroy.
+  std::vector<std::string> journal;
+  l.journal = &journal;
+  Destroy(&box);
+  Steps(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Crate:end", "Crate:destroy"}));
 }
 
 // Every way an overlap ends: each gives exactly one enter and one exit on both sides.
@@ -435,17 +442,49 @@ TEST_F(PhysicsTest, BadInputIsLoggedAndKeptOutOfTheSimulation) {
   RaycastHit hit;
   ASSERT_TRUE(Raycast(world, {{0, 20, 0}, {0, -1, 0}}, 30, &hit));
   EXPECT_NEAR(hit.point.y, 7, 1e-3);
+  // Zero and huge sizes are clamped, said once per collider; the shape stays usable.
+  warnings.clear();
+  SceneObject& odd = Box("Odd", {20, 0, 0}, {0, 1e9f, 1});
+  Steps(2);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.find("Odd: collider size") != std::string::npos; }),
+            1);
+  ASSERT_TRUE(Raycast(world, {{20, -4e4f, -5}, {0, 0, 1}}, 10, &hit));  // the height is clamped to 1e5
+  EXPECT_EQ(hit.Object(), &odd);
   // Casts with NaN are refused, not thrown.
   EXPECT_FALSE(Raycast(world, {{nan, 0, 0}, {0, 1, 0}}, 10, &hit));
   EXPECT_FALSE(Raycast(world, {{0, 0, 0}, {0, 0, 0}}, 10, &hit));
-  // A static collider moved to NaN keeps its last good pose and nothing else is touched.
+  // A static collider moved every frame is where it was put; moved to NaN it keeps its last good pose, says so once,
+  // and nothing else is touched.
   SceneObject& wall = Box("Wall", {10, 0, 0});
-  Steps(1);
+  for (int i = 0; i < 5; ++i) {
+    wall.transform().localPosition.z = float(i);
+    Steps(1);
+    ASSERT_TRUE(Raycast(world, {{10, 10, float(i)}, {0, -1, 0}}, 20, &hit));
+    EXPECT_EQ(hit.Object(), &wall);
+  }
   wall.transform().localPosition = {nan, 0, 0};
+  warnings.clear();
+  Steps(5);
+  EXPECT_EQ(warnings.size(), 1u);
+  wall.transform().localPosition = {10, 0, 0};
   Steps(1);
   ASSERT_TRUE(Raycast(world, {{10, 10, 0}, {0, -1, 0}}, 20, &hit));
   EXPECT_EQ(hit.Object(), &wall);
   EXPECT_TRUE(std::isfinite(hit.point.x));
+}
+
+TEST_F(PhysicsTest, FrozenAxesStayPut) {
+  SceneObject& o = Box("Spinner", {0, 0, 0});
+  RigidBody& b = Body(o, false);
+  b.constraints = kFreezeRotation | kFreezePositionY;
+  Steps(1);
+  b.AddTorque({0, 50, 0}, ForceMode::Impulse);
+  b.AddForce({3, 3, 0}, ForceMode::VelocityChange);
+  Steps(25);
+  EXPECT_NEAR(o.transform().Position().y, 0, 1e-5);
+  EXPECT_NEAR(o.transform().Position().x, 1.5f, 1e-3);
+  EXPECT_NEAR(glm::length(glm::eulerAngles(o.transform().Rotation())), 0, 1e-4);
 }
 
 TEST_F(PhysicsTest, AnObjectThatFallsOutOfTheWorldIsDeactivated) {
