@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/nav/navigation.h"
 #include "platform/net/http_routine.h"
 #include "platform/render/painter.h"
 #include "platform/speech/speech_services.h"
@@ -75,12 +76,14 @@ int RunMain(int argc, const char* const* argv) {
     audio.SetMicrophoneFile(cl->mic);
   }
   if (!headless) audio.OpenOutput();
+  NavigationSystem navigation;
   AnimationSystem animation;
   SpeechServices speech(audio.GetMixer(), audio.Mic(), headless);
 
   World world;
   world.AddSystem(&http);
   world.AddSystem(&audio);
+  world.AddSystem(&navigation);  // agents move before animators read them in the same step
   world.AddSystem(&animation);
   world.AddSystem(&speech);
 
@@ -90,6 +93,7 @@ int RunMain(int argc, const char* const* argv) {
   services.http = &http.Client();
   services.audio = &audio;
   services.resources = &audio.Resources();
+  services.navigation = &navigation;
   services.animation = &animation;
   services.speech = &speech;
   services.clipboard = &clipboard;
