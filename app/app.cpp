@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/nav/navigation.h"
 #include "platform/net/http_routine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/painter.h"
@@ -76,6 +77,7 @@ int RunMain(int argc, const char* const* argv) {
     audio.SetMicrophoneFile(cl->mic);
   }
   if (!headless) audio.OpenOutput();
+  NavigationSystem navigation;
   AnimationSystem animation;
   SpeechServices speech(audio.GetMixer(), audio.Mic(), headless);
   PhysicsSystem physics;
@@ -84,6 +86,7 @@ int RunMain(int argc, const char* const* argv) {
   World world;
   world.AddSystem(&http);
   world.AddSystem(&audio);
+  world.AddSystem(&navigation);  // agents move before animators read them in the same step
   world.AddSystem(&animation);
   world.AddSystem(&speech);
   world.AddSystem(&physics);
@@ -94,6 +97,7 @@ int RunMain(int argc, const char* const* argv) {
   services.http = &http.Client();
   services.audio = &audio;
   services.resources = &audio.Resources();
+  services.navigation = &navigation;
   services.animation = &animation;
   services.physics = &physics;
   services.speech = &speech;
