@@ -8,6 +8,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/media/noise.h"
+#include "platform/nav/nav_components.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -74,6 +75,43 @@ VELORIA_REGISTER(DemoRayShooter, Behaviour) {
   type.Op("Shoot", &DemoRayShooter::Shoot);
 }
 
+/// Sends every agent of the scene to a spot of its own in a row through its object (`spacing` apart along X) when
+/// the scene starts, and on Send; counts who has stopped at their spot.
+class DemoGoal : public Behaviour {
+ public:
+  float spacing = 1.5f;
+  float arriveRadius = 1;
+  int sent = 0;
+  int arrived = 0;
+
+  void OnStart() override { Send(); }
+  void Send() {
+    sent = 0;
+    const std::vector<NavMeshAgent*> agents = GetWorld().FindComponents<NavMeshAgent>();
+    for (size_t i = 0; i < agents.size(); ++i)
+      if (agents[i]->SetDestination(Spot(i, agents.size()))) ++sent;
+  }
+  void OnFrame() override {
+    arrived = 0;
+    const std::vector<NavMeshAgent*> agents = GetWorld().FindComponents<NavMeshAgent>();
+    for (size_t i = 0; i < agents.size(); ++i)
+      if (glm::length(agents[i]->transform().Position() - Spot(i, agents.size())) <= arriveRadius) ++arrived;
+  }
+
+ private:
+  glm::vec3 Spot(size_t i, size_t count) const {
+    return transform().Position() + glm::vec3((float(i) - float(count - 1) / 2) * spacing, 0, 0);
+  }
+};
+
+VELORIA_REGISTER(DemoGoal, Behaviour) {
+  type.Field("spacing", &DemoGoal::spacing);
+  type.Field("arriveRadius", &DemoGoal::arriveRadius);
+  type.Field("sent", &DemoGoal::sent);
+  type.Field("arrived", &DemoGoal::arrived);
+  type.Op("Send", &DemoGoal::Send);
+}
+
 namespace {
 
 // Rolling hills around a flat clearing of radius 14 at height 0 in the middle.
@@ -129,10 +167,24 @@ VELORIA_SCENE("PhysicsDemo") {
   shooter.AddComponent<DemoRayShooter>();
   StaticBox(world, "Target", {10, 1.5f, -6}, {1, 3, 1});
 
-  // A wall across the clearing between the agents' start and their goal.
+  // Three agents start south of a wall across the clearing and walk around it to a goal north of it.
   StaticBox(world, "Wall", {0, 1, 0}, {12, 2, 0.6f});
   SceneObject& goal = world.CreateObject("Goal");
-  goal.transform().localPosition = {0, 0, 8};
+  goal.transform().localPosition = {2, 0, 8};
+  goal.AddComponent<DemoGoal>();
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& agent = world.CreateObject("Agent" + std::to_string(i + 1));
+    agent.transform().localPosition = {-2 + float(i) * 2, 0, -4};
+    agent.AddComponent<NavMeshAgent>([](NavMeshAgent& a) {
+      a.speed = 3;
+      a.radius = 0.4f;
+      a.stoppingDistance = 0.5f;
+    });
+  }
+  world.CreateObject("NavMesh").AddComponent<NavMeshSurface>([](NavMeshSurface& s) {
+    s.agentRadius = 0.4f;
+    s.tileSize = 24;
+  });
 
   // The walker: a capsule on the move axes, relative to the camera.
   SceneObject& walker = world.CreateObject("Walker");

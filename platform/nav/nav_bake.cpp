@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/core/log.h"
@@ -16,18 +17,26 @@ namespace veloria {
 
 namespace {
 
-/// Recast's messages go to the engine log; progress and timers stay off.
+/// Recast's messages go to the engine log, each kind once per bake (the detail mesh repeats its fix-ups tile after
+/// tile with other numbers); progress and timers stay off.
 class BakeContext : public rcContext {
  public:
   BakeContext() : rcContext(true) {}
 
  protected:
   void doLog(const rcLogCategory category, const char* msg, const int) override {
+    if (category != RC_LOG_ERROR && category != RC_LOG_WARNING) return;
+    std::string kind(msg);
+    std::erase_if(kind, [](char c) { return c >= '0' && c <= '9'; });
+    if (!m_seen.insert(kind).second) return;
     if (category == RC_LOG_ERROR)
       Log::Error(std::string("navigation bake: ") + msg, "nav");
-    else if (category == RC_LOG_WARNING)
+    else
       Log::Warning(std::string("navigation bake: ") + msg, "nav");
   }
+
+ private:
+  std::set<std::string> m_seen;
 };
 
 struct HeightfieldDeleter {

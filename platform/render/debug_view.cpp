@@ -6,16 +6,12 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/nav/navigation.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 
 namespace veloria {
-
-template <class Line>
-void DebugView::PaintNavigation(const Line&) {
-  // Filled in by the navigation world once it exists.
-}
 
 void DebugView::OnPaint(Painter& painter) {
   const Camera* camera = Camera::Main(GetWorld());
@@ -49,7 +45,8 @@ void DebugView::OnPaint(Painter& painter) {
         for (int r = 0; r + stride < f.rows; r += stride) line(at(c, r), at(c, r + stride), ground);
     }
   }
-  if (showNavigation) PaintNavigation(line);
+  if (showNavigation)
+    if (NavigationSystem* nav = GetNavigation(GetWorld())) nav->ForEachDebugLine(line);
 }
 
 VELORIA_REGISTER(DebugView, Behaviour) {

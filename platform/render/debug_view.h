@@ -19,10 +19,6 @@ class DebugView : public Behaviour, public Paintable {
   float maxDistance = 200;
 
   void OnPaint(Painter& painter) override;
-
- private:
-  template <class Line>
-  void PaintNavigation(const Line& line);
 };
 
 }  // namespace veloria
