@@ -96,7 +96,7 @@ std::optional<FieldTarget> FieldTarget::Resolve(Component& component, std::strin
         return fail("index " + std::to_string(step.index) + " is out of range: " + at + " has size " +
                     std::to_string(size));
       value = ShapedValue{shape.elementAt(value.address, step.index), shape.element};
-      at += "[" + std::to_string(step.index) + "]";
+      at.append("[").append(std::to_string(step.index)).append("]");  // (+ here trips g++ 12's -Wrestrict)
       continue;
     }
     if (shape.kind == ShapeKind::Array) {

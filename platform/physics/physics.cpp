@@ -29,6 +29,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/physics/ray_tree.h"
 #include "platform/render/camera.h"
 
 namespace veloria {
@@ -172,6 +173,8 @@ struct ColliderProxy {
   int layer = 0;
   bool usable = true;  ///< false when the shape cannot take part (a mesh on a dynamic body)
   bool reportedBadPose = false;
+  bool inTree = false;  ///< still scenery in the ray tree
+  bool moved = false;   ///< scenery that has moved since it was built (then rays find it with the movers)
   // State.
   bool pending = true;
   Snapshot snapshot;
@@ -231,6 +234,13 @@ struct PhysicsSystem::Impl {
   std::vector<ColliderProxy*> pendingColliders;
   std::vector<BodyProxy*> pendingBodies;
   uint32_t nextId = 1;
+
+  // Rays: still scenery in a tree of its own; everything else (bodies, what they carry, moved scenery) as movers.
+  RayTree staticTree;
+  bool treeDirty = true;
+  std::vector<btCollisionObject*> movers;
+  bool moversDirty = true;
+  void EnsureRayStructures();
 
   std::unordered_map<uint64_t, PairEntry> pairs;
   uint32_t stamp = 0;
@@ -459,6 +469,8 @@ void PhysicsSystem::Impl::BuildCollider(ColliderProxy& p) {
     p.object->setActivationState(ISLAND_SLEEPING);
   PoseStandalone(p);
   AddToWorld(p);
+  p.moved = false;
+  (p.ownerId == 0 ? treeDirty : moversDirty) = true;
 }
 
 void PhysicsSystem::Impl::AddToWorld(ColliderProxy& p) {
@@ -469,6 +481,8 @@ void PhysicsSystem::Impl::AddToWorld(ColliderProxy& p) {
 
 void PhysicsSystem::Impl::UnbuildCollider(ColliderProxy& p) {
   if (p.object && p.inWorld) world->removeCollisionObject(p.object.get());
+  if (p.object) (p.inTree ? treeDirty : moversDirty) = true;
+  p.inTree = false;
   p.inWorld = false;
   if (p.body) {
     BodyProxy& b = *p.body;
@@ -544,12 +558,14 @@ void PhysicsSystem::Impl::TakeBodyPose(BodyProxy& b) {
 void PhysicsSystem::Impl::RemoveBodyFromWorld(BodyProxy& b) {
   if (b.inWorld) world->removeRigidBody(b.rb.get());
   b.inWorld = false;
+  moversDirty = true;
 }
 
 void PhysicsSystem::Impl::AddBodyToWorld(BodyProxy& b) {
   if (b.inWorld || !b.rb) return;
   world->addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   b.inWorld = true;
+  moversDirty = true;
 }
 
 void PhysicsSystem::Impl::RebuildBodyShape(BodyProxy& b) {
@@ -731,6 +747,11 @@ void PhysicsSystem::Impl::SyncAll() {
     } else {
       PoseStandalone(p);
       p.snapshot = now;
+      if (p.inTree) {
+        // Scenery that moves (a door) is cast against with the movers from now on.
+        p.moved = true;
+        treeDirty = moversDirty = true;
+      }
     }
   }
   for (auto& [id, b] : bodies)
@@ -1182,10 +1203,16 @@ struct FastRay : btBroadphaseRayCallback {
     cb.addSingleResult(r, true);
   }
 
+  bool skipTree = false;  ///< still scenery was already searched in the ray tree
+
   bool process(const btBroadphaseProxy* proxy) override {
     if (cb.m_closestHitFraction == 0) return false;
     if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (skipTree) {
+      const SimTag* tag = static_cast<const SimTag*>(obj->getUserPointer());
+      if (tag && tag->collider && tag->collider->inTree) return true;
+    }
     const btCollisionShape* shape = obj->getCollisionShape();
     const btTransform& xf = obj->getWorldTransform();
     const int type = shape->getShapeType();
@@ -1301,6 +1328,51 @@ bool CheckRay(const Ray& ray, float& maxDistance, glm::vec3* direction) {
 
 }  // namespace
 
+void PhysicsSystem::Impl::EnsureRayStructures() {
+  if (treeDirty) {
+    std::vector<RayTreeItem> items;
+    for (auto& [id, pp] : colliders) {
+      ColliderProxy& p = *pp;
+      p.inTree = p.object && p.inWorld && p.ownerId == 0 && !p.moved && p.usable;
+      if (!p.inTree) continue;
+      RayTreeItem it;
+      const btCollisionObject& obj = *p.object;
+      const btTransform& xf = obj.getWorldTransform();
+      const int type = p.shape->getShapeType();
+      it.kind = type == BOX_SHAPE_PROXYTYPE      ? RayTreeItem::Box
+                : type == SPHERE_SHAPE_PROXYTYPE ? RayTreeItem::Sphere
+                                                 : RayTreeItem::Other;
+      it.center = ToGlm(xf.getOrigin());
+      it.rotation = ToGlm(xf.getRotation());
+      if (it.kind == RayTreeItem::Box)
+        it.half = ToGlm(static_cast<const btBoxShape*>(p.shape.get())->getHalfExtentsWithMargin());
+      if (it.kind == RayTreeItem::Sphere)
+        it.half = glm::vec3(static_cast<const btSphereShape*>(p.shape.get())->getRadius());
+      const btBroadphaseProxy* bp = obj.getBroadphaseHandle();
+      it.bounds = {ToGlm(bp->m_aabbMin), ToGlm(bp->m_aabbMax)};
+      it.trigger = p.trigger;
+      it.layer = p.layer;
+      it.user = &p;
+      items.push_back(it);
+    }
+    // Hash-table order depends on ids only; sort by id so the tree is the same on every run.
+    std::sort(items.begin(), items.end(), [](const RayTreeItem& a, const RayTreeItem& b) {
+      return static_cast<ColliderProxy*>(a.user)->id < static_cast<ColliderProxy*>(b.user)->id;
+    });
+    staticTree.Build(std::move(items));
+    treeDirty = false;
+    moversDirty = true;
+  }
+  if (moversDirty) {
+    movers.clear();
+    for (auto& [id, p] : colliders)
+      if (p->object && p->inWorld && !p->inTree) movers.push_back(p->object.get());
+    for (auto& [id, b] : bodies)
+      if (b->inWorld) movers.push_back(b->rb.get());
+    moversDirty = false;
+  }
+}
+
 bool PhysicsSystem::Raycast(const Ray& ray, float maxDistance, RaycastHit* hit, LayerMask mask,
                             QueryTriggers triggers) {
   glm::vec3 dir;
@@ -1312,7 +1384,52 @@ bool PhysicsSystem::Raycast(const Ray& ray, float maxDistance, RaycastHit* hit, 
   cb.to = ray.origin + dir * maxDistance;
   cb.length = maxDistance;
   FastRay walker(cb, cb.from, cb.to);
-  WalkNearestFirst(m_impl->broadphase, walker);
+  Impl& m = *m_impl;
+  m.EnsureRayStructures();
+  // Still scenery first, from the ray tree.
+  float fraction = 1;
+  glm::vec3 normal(0);
+  const RayTreeItem* item = nullptr;
+  const bool inTree = m.staticTree.Nearest(
+      cb.from, cb.to, &fraction, &normal, &item,
+      [&](const RayTreeItem& it) { return cb.filter.ColliderMayHit(static_cast<ColliderProxy*>(it.user)); },
+      [&](const RayTreeItem& it, float* t, glm::vec3* n) {
+        ColliderProxy* p = static_cast<ColliderProxy*>(it.user);
+        const btScalar before = cb.m_closestHitFraction;
+        btCollisionWorld::rayTestSingle(walker.fromT, walker.toT, p->object.get(), p->shape.get(),
+                                        p->object->getWorldTransform(), cb);
+        if (cb.m_closestHitFraction >= before) return false;
+        *t = float(cb.m_closestHitFraction);
+        *n = cb.best.normal;
+        return true;
+      });
+  if (inTree && item->kind != RayTreeItem::Other)
+    walker.Report(static_cast<ColliderProxy*>(item->user)->object.get(), ToBt(normal), fraction);
+  // Then the movers: one by one when they are few, else through the broadphase trees.
+  walker.skipTree = true;
+  if (m.movers.size() <= 64) {
+    const btVector3 d = walker.to - walker.from;
+    for (btCollisionObject* obj : m.movers) {
+      const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+      if (!proxy) continue;
+      btScalar lo = 0, hi = cb.m_closestHitFraction;
+      bool overlaps = true;
+      for (int i = 0; i < 3 && overlaps; ++i) {
+        if (d[i] == 0) {
+          overlaps = walker.from[i] >= proxy->m_aabbMin[i] && walker.from[i] <= proxy->m_aabbMax[i];
+          continue;
+        }
+        btScalar t1 = (proxy->m_aabbMin[i] - walker.from[i]) / d[i], t2 = (proxy->m_aabbMax[i] - walker.from[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+        overlaps = lo <= hi;
+      }
+      if (overlaps && !walker.process(proxy)) break;
+    }
+  } else {
+    WalkNearestFirst(m.broadphase, walker);
+  }
   if (!cb.hasHit()) return false;
   if (hit) *hit = cb.best;
   return true;
@@ -1426,9 +1543,10 @@ void PhysicsSystem::ForEachDebugLine(
   for (auto& [id, p] : m_impl->colliders) {
     if (!p->ref || p->pending || p->collider->Shape() == ColliderShape::Terrain) continue;
     const Bounds b = p->collider->WorldBounds();
+    const glm::vec4 kinematic(1, 0.8f, 0.3f, 1), dynamic(1, 0.5f, 0.2f, 1);
     const glm::vec4 colour = p->trigger     ? glm::vec4(0.3f, 0.9f, 1, 1)
                              : p->character ? glm::vec4(1, 0.95f, 0.3f, 1)
-                             : p->body      ? (p->body->kinematic ? glm::vec4(1, 0.8f, 0.3f, 1) : glm::vec4(1, 0.5f, 0.2f, 1))
+                             : p->body      ? (p->body->kinematic ? kinematic : dynamic)
                                             : glm::vec4(0.4f, 1, 0.4f, 1);
     for (int i = 0; i < 8; ++i)
       for (int axis = 0; axis < 3; ++axis) {

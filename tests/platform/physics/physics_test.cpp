@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -396,6 +397,56 @@ TEST_F(PhysicsTest, CastsRespectLayersAndSkipTriggersUnlessAsked) {
   EXPECT_TRUE(OverlapSphere(world, {0, 0, 2}, 0.2f).empty());
   EXPECT_EQ(OverlapSphere(world, {0, 0, 2}, 0.2f, LayerMask::All(), QueryTriggers::Collide).size(), 1u);
   EXPECT_EQ(OverlapBox(world, {0, 0, 7.5f}, {0.5f, 0.5f, 3}).size(), 2u);
+}
+
+// The closest-hit ray (scenery through its own tree, movers aside) agrees with the nearest of all hits (every
+// object through the simulation's broadphase) on a cluttered scene of boxes, balls, capsules, triggers, scenery
+// that has moved and bodies, ray after random ray.
+TEST_F(PhysicsTest, ClosestRayAgreesWithTheNearestOfAllHits) {
+  // Few movers are tried one by one, many through the broadphase: one case each.
+  for (int bodyEvery : {17, 3}) {
+    world.Clear();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> xz(-30, 30), size(0.3f, 3), unit(-1, 1);
+    std::vector<SceneObject*> doors;
+    for (int i = 0; i < 400; ++i) {
+      SceneObject& o = world.CreateObject("Thing" + std::to_string(i));
+      o.transform().localPosition = {xz(rng), size(rng), xz(rng)};
+      o.transform().localRotation = glm::normalize(glm::quat(unit(rng), unit(rng), unit(rng), unit(rng)));
+      switch (i % 5) {
+        case 0: o.AddComponent<SphereCollider>([&](SphereCollider& c) { c.radius = size(rng) / 2; }); break;
+        case 1: o.AddComponent<CapsuleCollider>([&](CapsuleCollider& c) { c.radius = size(rng) / 3; }); break;
+        case 2:
+          o.AddComponent<BoxCollider>([&](BoxCollider& c) {
+            c.size = {size(rng), size(rng), size(rng)};
+            c.isTrigger = true;
+          });
+          break;
+        default: o.AddComponent<BoxCollider>([&](BoxCollider& c) { c.size = {size(rng), size(rng), size(rng)}; });
+      }
+      if (i % bodyEvery == 0) Body(o, false);
+      if (i % 23 == 0) doors.push_back(&o);
+    }
+    Steps(1);
+    for (SceneObject* d : doors) d->transform().localPosition.y += 1;  // scenery that moves joins the movers
+    Steps(1);
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const Ray ray{{xz(rng), size(rng), xz(rng)}, glm::normalize(glm::vec3(unit(rng), unit(rng) * 0.3f, unit(rng)))};
+      for (QueryTriggers q : {QueryTriggers::Ignore, QueryTriggers::Collide}) {
+        RaycastHit closest;
+        const bool got = Raycast(world, ray, 40, &closest, LayerMask::All(), q);
+        const std::vector<RaycastHit> all = RaycastAll(world, ray, 40, LayerMask::All(), q);
+        ASSERT_EQ(got, !all.empty()) << "ray " << i;
+        if (!got) continue;
+        ++hits;
+        EXPECT_NEAR(closest.distance, all.front().distance, 1e-3) << "ray " << i;
+        if (std::abs(closest.distance - all.front().distance) < 1e-4f) continue;  // a tie may name either
+        EXPECT_EQ(closest.Object(), all.front().Object()) << "ray " << i;
+      }
+    }
+    EXPECT_GT(hits, 1000) << bodyEvery;
+  }
 }
 
 TEST_F(PhysicsTest, ScreenCentreRayRunsAlongTheCameraForward) {
