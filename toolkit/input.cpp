@@ -185,8 +185,10 @@ VELORIA_RECORD(ZuInputDevice) {
 }
 
 VELORIA_REGISTER(ZuInputManager, Behaviour) {
-  type.Property("_this", ValueType::Entity, [](const ZuInputManager&) { return Value(Ref<Entity>(ZuInputManager::_this)); });
-  type.Property("C_MAX_PLAYERS", ValueType::Int, [](const ZuInputManager&) { return Value(ZuInputManager::C_MAX_PLAYERS); });
+  type.Property("_this", ValueType::Entity,
+                [](const ZuInputManager&) { return Value(Ref<Entity>(ZuInputManager::_this)); });
+  type.Property("C_MAX_PLAYERS", ValueType::Int,
+                [](const ZuInputManager&) { return Value(ZuInputManager::C_MAX_PLAYERS); });
   type.Field("_devices", &ZuInputManager::_devices);
   type.Field("_nextID", &ZuInputManager::_nextID);
   type.Op("Get", &ZuInputManager::GetInstance);

@@ -100,7 +100,8 @@ Routine ZuFacebook::UserInfoRoutine(ZuFacebookCallback callBackDelegate, std::st
   const HttpResult reply = co_await world.Services().http->Send(HttpRequest("GET", std::move(*url)));
   nlohmann::json parsed = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
   // The service answers a refused request with a status of 400 or more and an "error" object: that is its answer.
-  const bool errorAnswer = reply.outcome == HttpOutcome::ProtocolError && parsed.is_object() && parsed.contains("error");
+  const bool errorAnswer =
+      reply.outcome == HttpOutcome::ProtocolError && parsed.is_object() && parsed.contains("error");
   if (reply.outcome != HttpOutcome::Success && !errorAnswer) {
     error = WithoutToken(TransferError(reply), accessToken);
     Log::Error("user-info request failed: " + error, kTag);

@@ -113,7 +113,8 @@ std::string Input::ControllerName(int slot) const {
 }
 
 int Input::ControllerCount() const {
-  return int(std::count_if(m_controllers.begin(), m_controllers.end(), [](const Controller& c) { return c.connected; }));
+  return int(
+      std::count_if(m_controllers.begin(), m_controllers.end(), [](const Controller& c) { return c.connected; }));
 }
 
 bool Input::GetControllerButton(int slot, int button) const {
@@ -125,7 +126,9 @@ bool Input::GetControllerButton(int slot, std::string_view name) const {
 bool Input::GetControllerButtonDown(int slot, int button) const {
   return GetKeyDown(ControllerButtonKeyCode(slot, button));
 }
-bool Input::GetControllerButtonUp(int slot, int button) const { return GetKeyUp(ControllerButtonKeyCode(slot, button)); }
+bool Input::GetControllerButtonUp(int slot, int button) const {
+  return GetKeyUp(ControllerButtonKeyCode(slot, button));
+}
 
 float Input::GetControllerAxis(int slot, int axis) const {
   if (!ControllerConnected(slot) || axis < 0 || axis >= kControllerAxes) return 0;

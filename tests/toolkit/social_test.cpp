@@ -297,8 +297,9 @@ std::vector<std::string> SystemAddresses(int family) {
   for (ifaddrs* e = first; e; e = e->ifa_next) {
     if (!e->ifa_addr || e->ifa_addr->sa_family != family) continue;
     char text[INET6_ADDRSTRLEN] = {};
-    const void* raw = family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(e->ifa_addr)->sin_addr)
-                                        : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(e->ifa_addr)->sin6_addr);
+    const void* raw = family == AF_INET
+                          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(e->ifa_addr)->sin_addr)
+                          : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(e->ifa_addr)->sin6_addr);
     inet_ntop(family, raw, text, sizeof text);
     found.emplace_back(if_nametoindex(e->ifa_name), text);
   }
