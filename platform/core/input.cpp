@@ -1,9 +1,31 @@
-// The input map's state and its frame edges.
+// The input map's state and its frame edges, and the controller slots.
 #include "platform/core/input.h"
 
 #include <algorithm>
 
 namespace veloria {
+namespace {
+
+constexpr std::array<std::string_view, Input::kControllerButtons> kButtonNames = {
+    "a",         "b",         "x",          "y",           "back",          "guide", "start",  "leftstick",
+    "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright", "misc1"};
+constexpr std::array<std::string_view, Input::kControllerAxes> kAxisNames = {"leftx",  "lefty",       "rightx",
+                                                                             "righty", "lefttrigger", "righttrigger"};
+
+std::string ControllerKey(int slot, int button) {
+  std::string name = "joystick ";
+  name.append(std::to_string(slot + 1)).append(" button ").append(std::to_string(button));
+  return name;
+}
+
+std::string JoyAxis(int slot, char which) {
+  std::string name = "Joy";
+  name.append(std::to_string(slot + 1)).append("Axis1");
+  name += which;
+  return name;
+}
+
+}  // namespace
 
 Input::Input() {
   for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"}) m_axes[axis] = 0;
@@ -29,17 +51,91 @@ bool Input::GetButton(std::string_view name) const {
 bool Input::GetButtonDown(std::string_view name) const { return Down(Button(name), m_frame); }
 bool Input::GetButtonUp(std::string_view name) const { return Up(Button(name), m_frame); }
 
+const Input::ButtonState* Input::Key(std::string_view key) const {
+  auto it = m_keys.find(key);
+  return it == m_keys.end() ? nullptr : &it->second;
+}
+
+const Input::ButtonState* Input::KeyByCode(int keyCode) const {
+  const std::string name = KeyCodeName(keyCode);
+  return name.empty() ? nullptr : Key(name);
+}
+
 bool Input::GetKey(std::string_view key) const {
-  auto it = m_keys.find(key);
-  return it != m_keys.end() && it->second.held;
+  const ButtonState* b = Key(key);
+  return b && b->held;
 }
-bool Input::GetKeyDown(std::string_view key) const {
-  auto it = m_keys.find(key);
-  return it != m_keys.end() && Down(&it->second, m_frame);
+bool Input::GetKeyDown(std::string_view key) const { return Down(Key(key), m_frame); }
+bool Input::GetKeyUp(std::string_view key) const { return Up(Key(key), m_frame); }
+
+bool Input::GetKey(int keyCode) const {
+  const ButtonState* b = KeyByCode(keyCode);
+  return b && b->held;
 }
-bool Input::GetKeyUp(std::string_view key) const {
-  auto it = m_keys.find(key);
-  return it != m_keys.end() && Up(&it->second, m_frame);
+bool Input::GetKeyDown(int keyCode) const { return Down(KeyByCode(keyCode), m_frame); }
+bool Input::GetKeyUp(int keyCode) const { return Up(KeyByCode(keyCode), m_frame); }
+
+int Input::ControllerButtonKeyCode(int slot, int button) {
+  if (!ValidSlot(slot) || button < 0 || button >= kControllerButtons) return 0;
+  return kControllerKeyCodeBase + slot * kControllerKeyCodeStride + button;
+}
+
+std::string Input::KeyCodeName(int keyCode) {
+  const int offset = keyCode - kControllerKeyCodeBase;
+  if (offset < 0 || offset >= kMaxControllers * kControllerKeyCodeStride) return {};
+  const int button = offset % kControllerKeyCodeStride;
+  if (button >= kControllerButtons) return {};
+  return ControllerKey(offset / kControllerKeyCodeStride, button);
+}
+
+std::string_view Input::ControllerButtonName(int button) {
+  return button >= 0 && button < kControllerButtons ? kButtonNames[size_t(button)] : std::string_view();
+}
+
+int Input::ControllerButtonIndex(std::string_view name) {
+  auto it = std::find(kButtonNames.begin(), kButtonNames.end(), name);
+  return it == kButtonNames.end() ? -1 : int(it - kButtonNames.begin());
+}
+
+std::string_view Input::ControllerAxisName(int axis) {
+  return axis >= 0 && axis < kControllerAxes ? kAxisNames[size_t(axis)] : std::string_view();
+}
+
+int Input::ControllerAxisIndex(std::string_view name) {
+  auto it = std::find(kAxisNames.begin(), kAxisNames.end(), name);
+  return it == kAxisNames.end() ? -1 : int(it - kAxisNames.begin());
+}
+
+bool Input::ControllerConnected(int slot) const { return ValidSlot(slot) && m_controllers[size_t(slot)].connected; }
+
+std::string Input::ControllerName(int slot) const {
+  return ControllerConnected(slot) ? m_controllers[size_t(slot)].name : std::string();
+}
+
+int Input::ControllerCount() const {
+  return int(
+      std::count_if(m_controllers.begin(), m_controllers.end(), [](const Controller& c) { return c.connected; }));
+}
+
+bool Input::GetControllerButton(int slot, int button) const {
+  return ControllerConnected(slot) && GetKey(ControllerButtonKeyCode(slot, button));
+}
+bool Input::GetControllerButton(int slot, std::string_view name) const {
+  return GetControllerButton(slot, ControllerButtonIndex(name));
+}
+bool Input::GetControllerButtonDown(int slot, int button) const {
+  return GetKeyDown(ControllerButtonKeyCode(slot, button));
+}
+bool Input::GetControllerButtonUp(int slot, int button) const {
+  return GetKeyUp(ControllerButtonKeyCode(slot, button));
+}
+
+float Input::GetControllerAxis(int slot, int axis) const {
+  if (!ControllerConnected(slot) || axis < 0 || axis >= kControllerAxes) return 0;
+  return m_controllers[size_t(slot)].axes[size_t(axis)];
+}
+float Input::GetControllerAxis(int slot, std::string_view name) const {
+  return GetControllerAxis(slot, ControllerAxisIndex(name));
 }
 
 bool Input::HasAxis(std::string_view name) const { return m_axes.count(name) > 0; }
@@ -81,6 +177,43 @@ void Input::SetKey(std::string_view key, bool down) {
 
 void Input::SetPointerButton(int button, bool down) {
   if (button >= 0 && button < 3) Press(m_pointer[button], down);
+}
+
+bool Input::ConnectController(int slot, std::string name) {
+  if (!ValidSlot(slot) || m_controllers[size_t(slot)].connected) return false;
+  Controller& c = m_controllers[size_t(slot)];
+  c.connected = true;
+  c.name = std::move(name);
+  c.axes.fill(0);
+  return true;
+}
+
+int Input::FreeControllerSlot() const {
+  for (int slot = 0; slot < kMaxControllers; ++slot)
+    if (!m_controllers[size_t(slot)].connected) return slot;
+  return -1;
+}
+
+void Input::DisconnectController(int slot) {
+  if (!ControllerConnected(slot)) return;
+  for (int button = 0; button < kControllerButtons; ++button) SetControllerButton(slot, button, false);
+  for (int axis = 0; axis < kControllerAxes; ++axis) SetControllerAxis(slot, axis, 0);
+  Controller& c = m_controllers[size_t(slot)];
+  c.connected = false;
+  c.name.clear();
+}
+
+void Input::SetControllerButton(int slot, int button, bool down) {
+  if (!ControllerConnected(slot) || button < 0 || button >= kControllerButtons) return;
+  SetKey(ControllerKey(slot, button), down);
+}
+
+void Input::SetControllerAxis(int slot, int axis, float value) {
+  if (!ControllerConnected(slot) || axis < 0 || axis >= kControllerAxes) return;
+  value = std::clamp(value, -1.f, 1.f);
+  m_controllers[size_t(slot)].axes[size_t(axis)] = value;
+  if (axis == 0) SetAxis(JoyAxis(slot, 'X'), value);
+  if (axis == 1) SetAxis(JoyAxis(slot, 'Y'), value == 0 ? 0.f : -value);
 }
 
 void Input::BeginFrame(int64_t frame) {

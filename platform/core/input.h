@@ -1,10 +1,19 @@
 // The input map: named axes (-1..1), named buttons and keys (held, pressed this frame, released this frame), the
-// pointer. Fed by the window backend or the headless input script; read by game code every frame.
+// pointer, and game controllers in numbered slots. Fed by the window backend or the headless input script (tests
+// feed controllers directly); read by game code every frame.
 // A press or release fed between two frames counts as "this frame" for the next frame only.
+//
+// Controllers: up to kMaxControllers, each in a slot from 0 that it keeps while it stays attached (a new one
+// takes the lowest free slot). A controller has kControllerButtons buttons and kControllerAxes axes in the
+// standard layout (ControllerButtonName, ControllerAxisName); sticks read -1..1 with right and down positive,
+// triggers 0..1. Button b of slot s is also the key "joystick {s+1} button {b}", with the key code
+// ControllerButtonKeyCode(s, b), and the left stick of slot s also moves "Joy{s+1}Axis1X" and "Joy{s+1}Axis1Y"
+// (up positive). Removing a controller releases its buttons and centres its axes.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,9 +38,53 @@ class Input {
   bool GetKey(std::string_view key) const;
   bool GetKeyDown(std::string_view key) const;
   bool GetKeyUp(std::string_view key) const;
+  /// Whether a key given by its key code is held, went down or up this frame (false for a code of no key).
+  bool GetKey(int keyCode) const;
+  bool GetKeyDown(int keyCode) const;
+  bool GetKeyUp(int keyCode) const;
   /// Whether the name is a known axis or button.
   bool HasAxis(std::string_view name) const;
   bool HasButton(std::string_view name) const;
+
+  /// Controller slots.
+  static constexpr int kMaxControllers = 8;
+  /// Buttons per controller.
+  static constexpr int kControllerButtons = 16;
+  /// Axes per controller.
+  static constexpr int kControllerAxes = 6;
+  /// First controller key code: button b of slot s is kControllerKeyCodeBase + s * kControllerKeyCodeStride + b.
+  static constexpr int kControllerKeyCodeBase = 1000;
+  /// Key codes between the first buttons of two neighbouring slots.
+  static constexpr int kControllerKeyCodeStride = 20;
+  /// Key code of a controller button; 0 (no key) for a slot or button out of range.
+  static int ControllerButtonKeyCode(int slot, int button);
+  /// The key name of a key code ("joystick 1 button 0"); empty for a code of no key.
+  static std::string KeyCodeName(int keyCode);
+  /// Standard name of a button index ("a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick",
+  /// "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright", "misc1"); empty out of range.
+  static std::string_view ControllerButtonName(int button);
+  /// Index of a standard button name, -1 for an unknown one.
+  static int ControllerButtonIndex(std::string_view name);
+  /// Standard name of an axis index ("leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger").
+  static std::string_view ControllerAxisName(int axis);
+  /// Index of a standard axis name, -1 for an unknown one.
+  static int ControllerAxisIndex(std::string_view name);
+
+  /// Whether a controller is attached in the slot.
+  bool ControllerConnected(int slot) const;
+  /// The attached controller's name, empty for a free slot.
+  std::string ControllerName(int slot) const;
+  /// Number of attached controllers.
+  int ControllerCount() const;
+  /// Whether a controller button (by index or standard name) is held; false for a free slot.
+  bool GetControllerButton(int slot, int button) const;
+  bool GetControllerButton(int slot, std::string_view name) const;
+  /// Whether a controller button went down or up this frame.
+  bool GetControllerButtonDown(int slot, int button) const;
+  bool GetControllerButtonUp(int slot, int button) const;
+  /// A controller axis (by index or standard name); 0 for a free slot.
+  float GetControllerAxis(int slot, int axis) const;
+  float GetControllerAxis(int slot, std::string_view name) const;
 
   /// Pointer position in window pixels, origin bottom left.
   glm::vec2 pointerPosition{0};
@@ -49,6 +102,17 @@ class Input {
   void SetKey(std::string_view key, bool down);
   /// Presses or releases a pointer button.
   void SetPointerButton(int button, bool down);
+  /// Attaches a controller in the slot, all buttons up and axes centred; false when the slot is out of range or
+  /// taken.
+  bool ConnectController(int slot, std::string name);
+  /// The lowest free slot, -1 when all are taken.
+  int FreeControllerSlot() const;
+  /// Detaches the slot's controller: its held buttons are released (an edge this frame) and its axes centred.
+  void DisconnectController(int slot);
+  /// Presses or releases a button of an attached controller; ignored for a free slot or an index out of range.
+  void SetControllerButton(int slot, int button, bool down);
+  /// Sets an axis of an attached controller (clamped to -1..1); ignored for a free slot or an index out of range.
+  void SetControllerAxis(int slot, int axis, float value);
   /// Called by the world at the start of every frame: the edges fed since the last frame become this frame's,
   /// and so do the edges fed until EndPoll (the backend's event poll).
   void BeginFrame(int64_t frame);
@@ -65,11 +129,20 @@ class Input {
   static bool Down(const ButtonState* b, int64_t frame) { return b && b->downFrame == frame; }
   static bool Up(const ButtonState* b, int64_t frame) { return b && b->upFrame == frame; }
   const ButtonState* Button(std::string_view name) const;
+  const ButtonState* Key(std::string_view key) const;
+  const ButtonState* KeyByCode(int keyCode) const;
+  struct Controller {
+    bool connected = false;
+    std::string name;
+    std::array<float, kControllerAxes> axes{};
+  };
+  static bool ValidSlot(int slot) { return slot >= 0 && slot < kMaxControllers; }
 
   std::map<std::string, float, std::less<>> m_axes;
   std::map<std::string, ButtonState, std::less<>> m_buttons;
   std::map<std::string, ButtonState, std::less<>> m_keys;
   ButtonState m_pointer[3];
+  std::array<Controller, kMaxControllers> m_controllers;
   int64_t m_frame = 0;
   int64_t m_edgeFrame = 1;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backends/headless/script.h"
+#include "platform/backends/window/sdl_controllers.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 constexpr float kMouseAxisPerPixel = 0.1f;
-constexpr float kStickDeadZone = 0.15f;
 constexpr double kLongestFrame = 1.0 / 3.0;
 
 std::string KeyName(SDL_Keycode key) {
@@ -123,9 +123,7 @@ class WindowRun {
       ImGui::DestroyContext();
       m_imgui = false;
     }
-    for (auto& [id, controller] : m_controllers)
-      if (controller) SDL_GameControllerClose(controller);
-    m_controllers.clear();
+    m_controllers.CloseAll();
     if (m_gl) SDL_GL_DeleteContext(m_gl);
     m_gl = nullptr;
     if (m_window) SDL_DestroyWindow(m_window);
@@ -210,14 +208,6 @@ class WindowRun {
     m_world.input().pointerPosition = glm::vec2(float(x), float(WindowHeight() - 1 - y));
   }
 
-  int ControllerSlot(SDL_JoystickID id) {
-    for (size_t i = 0; i < m_controllers.size(); ++i)
-      if (m_controllers[i].first == id) return int(i) + 1;
-    if (m_controllers.size() >= 8) return 0;
-    m_controllers.emplace_back(id, nullptr);
-    return int(m_controllers.size());
-  }
-
   void OnKey(const SDL_KeyboardEvent& e, bool down) {
     Input& input = m_world.input();
     const std::string name = KeyName(e.keysym.sym);
@@ -244,16 +234,6 @@ class WindowRun {
     if (index < 0) return;
     input.SetPointerButton(index, down);
     input.SetButton(button, down);
-  }
-
-  void OnControllerAxis(const SDL_ControllerAxisEvent& e) {
-    const int slot = ControllerSlot(e.which);
-    if (slot == 0) return;
-    float v = float(e.value) / 32767.f;
-    if (std::abs(v) < kStickDeadZone) v = 0;
-    const std::string prefix = "Joy" + std::to_string(slot) + "Axis1";
-    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) m_world.input().SetAxis(prefix + "X", v);
-    if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) m_world.input().SetAxis(prefix + "Y", -v);
   }
 
   void UpdateMoveAxes() {
@@ -295,28 +275,7 @@ class WindowRun {
         case SDL_MOUSEWHEEL:
           wheel += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
           break;
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-            const int slot = ControllerSlot(id);
-            if (slot > 0 && !m_controllers[size_t(slot - 1)].second)
-              m_controllers[size_t(slot - 1)].second = c;
-            else
-              SDL_GameControllerClose(c);
-          }
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          for (size_t i = 0; i < m_controllers.size(); ++i)
-            if (m_controllers[i].first == e.cdevice.which) {
-              if (m_controllers[i].second) SDL_GameControllerClose(m_controllers[i].second);
-              m_controllers[i].second = nullptr;
-              const std::string prefix = "Joy" + std::to_string(i + 1) + "Axis1";
-              input.SetAxis(prefix + "X", 0);
-              input.SetAxis(prefix + "Y", 0);
-            }
-          break;
-        case SDL_CONTROLLERAXISMOTION: OnControllerAxis(e.caxis); break;
-        default: break;
+        default: m_controllers.HandleEvent(e); break;
       }
     }
     input.SetAxis("Mouse X", dx * kMouseAxisPerPixel);
@@ -343,7 +302,7 @@ class WindowRun {
   bool m_rendered = false;
   bool m_typing = true;  // SDL starts with text input on
   Uint64 m_last = 0;
-  std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> m_controllers;
+  SdlControllers m_controllers{m_world.input()};
   SdlClipboard m_clipboard;
   Clipboard* m_previousClipboard = nullptr;
 };

@@ -131,6 +131,8 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
   field.onEndEdit.AddListener([&](const std::string& text) { ended.push_back(text); });
   std::map<std::string, float> seen;
   std::string typed, clipboard;
+  SDL_Joystick* pad = nullptr;
+  bool padClosed = false;
   driver->step = [&](int frame) {
     Input& in = world.input();
     if (frame == 1) {
@@ -154,12 +156,13 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       motion.motion.xrel = 30;
       motion.motion.yrel = -10;
       Push(motion);
-      SDL_Event stick{};
-      stick.type = SDL_CONTROLLERAXISMOTION;
-      stick.caxis.which = 77;
-      stick.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
-      stick.caxis.value = -32767;  // pushed all the way up
-      Push(stick);
+      // A controller attached with its stick pushed all the way up: opened by the window at the next poll.
+      const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                   SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(device, 0) << SDL_GetError();
+      pad = SDL_JoystickOpen(device);
+      ASSERT_NE(pad, nullptr) << SDL_GetError();
+      ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767), 0) << SDL_GetError();
     }
     if (frame == 3) {
       seen["Horizontal"] = in.GetAxis("Horizontal");
@@ -180,9 +183,12 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       seen["Horizontal after"] = in.GetAxis("Horizontal");
       seen["Mouse X after"] = in.GetAxis("Mouse X");
       seen["Sprint after"] = in.GetButton("Sprint");
+      if (pad) SDL_JoystickClose(pad);  // the window's own handle stays open until the window closes
+      padClosed = pad != nullptr;
     }
   };
   ASSERT_EQ(Run(6), 0) << out.str();
+  EXPECT_TRUE(padClosed);
   EXPECT_EQ(clipboard, "from the clipboard");
   EXPECT_EQ(typed, "h\xC3\xA9");
   EXPECT_EQ(field.text, "h");
