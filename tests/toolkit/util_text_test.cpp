@@ -1,5 +1,5 @@
 // ZuUtil's text operations: filters over every script, upper-casing, numbers at the end of keys, the one-line
-// JSON reader, tag removal, parsing by type, the backtick colour codes and the ANSI colour escapes.
+// JSON reader, tag removal, lower-casing every script, parsing by type, the backtick colour codes and the ANSI colour escapes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "toolkit/util.h"
+#include "toolkit/util_unicode.h"
 
 using namespace veloria;
 
@@ -163,6 +164,23 @@ TEST(ZuUtilTextTest, RemoveColorAndFontTagsOnDeepAndLongInput) {
   EXPECT_EQ(ZuUtil::RemoveColorAndFontTagsEverything(open), open);
   EXPECT_EQ(ZuUtil::RemoveColorAndFontTagsEverything(open + ">tail"), "tail");
   EXPECT_EQ(ZuUtil::RemoveColorAndFontTags(std::string(50000, '<') + "size="), std::string(50000, '<') + "size=");
+}
+
+TEST(ZuUtilTextTest, LowerCaseMapsEveryScriptByTheSimpleMapping) {
+  const TextCase cases[] = {
+      {"ABC xyz 09", "abc xyz 09"},
+      {"ÀÉÎÕÜ Ÿ", "àéîõü ÿ"},
+      {"ΣΑΣ", "σασ"},                  // simple mapping: no final sigma
+      {"ДОМ Ёж", "дом ёж"},
+      {"İ", "i"},                      // its full mapping has two characters; the simple one is i
+      {"\u01C4\u01C5", "\u01C6\u01C6"},  // DŽ and the title case Dž
+      {"ＡＢＣ", "ａｂｃ"},
+      {"\U00010400", "\U00010428"},    // Deseret, beyond the basic plane
+      {"ß ǆ 日本", "ß ǆ 日本"},
+      {"A\xFF\xC3" "B\xE2\x82", "a\xFF\xC3" "b\xE2\x82"},  // bytes that are not UTF-8 are kept
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(zu::unicode::LowerCase(c.input), c.expected) << c.input;
 }
 
 TEST(ZuUtilTextTest, StringToObjectOfTypeParsesOrGivesZero) {
