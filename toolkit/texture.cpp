@@ -58,6 +58,17 @@ std::shared_ptr<Texture> CopyBlock(const Texture& tex, int x, int y, int width, 
   return copy;
 }
 
+// A channel as a byte: clamped, times 255, rounded to the nearest (halves to even), NaN as 0. Adding 2^23 to a
+// value in [0, 255] leaves no bits for a fraction, so the sum is rounded in the current (nearest-even) mode: the
+// same result as std::nearbyint without a library call per channel.
+inline uint8_t ToByte(float channel) {
+  if (!(channel > 0)) return 0;
+  if (channel >= 1) return 255;
+  constexpr float kNoFraction = 8388608.0f;
+  const float rounded = (channel * 255.0f + kNoFraction) - kNoFraction;
+  return static_cast<uint8_t>(rounded);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -190,11 +201,7 @@ bool Tex2DExtension::SetColorAndAlphaFromAlphaChannel(Texture& dest, const Textu
 // Tex2DExtensionBMP
 // ---------------------------------------------------------------------------------------------------------------
 
-uint8_t Tex2DExtensionBMP::ChannelToByte(float channel) {
-  if (!(channel > 0)) return 0;
-  if (channel >= 1) return 255;
-  return static_cast<uint8_t>(std::nearbyint(channel * 255.0f));
-}
+uint8_t Tex2DExtensionBMP::ChannelToByte(float channel) { return ToByte(channel); }
 
 std::vector<uint8_t> Tex2DExtensionBMP::EncodeToBMP(const Texture& tex, const Texture* takeAlphaFromThisImage) {
   if (takeAlphaFromThisImage && !SameSize(tex, *takeAlphaFromThisImage, "Tex2DExtensionBMP.EncodeToBMP")) return {};
@@ -213,15 +220,18 @@ std::vector<uint8_t> Tex2DExtensionBMP::EncodeToBMP(const Texture& tex, const Te
   ZuBinary::SerializeUInt16(1, buffer, index);
   ZuBinary::SerializeUInt16(32, buffer, index);
   // Compression, image size, resolutions and colour counts stay 0.
-  index = kBmpHeaderSize;
 
-  // Rows bottom-up, left to right: the texture's own pixel order.
+  // Rows bottom-up, left to right: the texture's own pixel order. Each pixel is Color32ToUInt's number in
+  // little-endian order (blue, green, red, alpha), stored byte by byte so that the loop stays free of calls.
   const std::span<const glm::vec4> pixels = tex.Pixels();
   const std::span<const glm::vec4> alpha = takeAlphaFromThisImage ? takeAlphaFromThisImage->Pixels() : pixels;
-  for (size_t n = 0; n < pixels.size(); ++n) {
+  uint8_t* out = bytes.data() + kBmpHeaderSize;
+  for (size_t n = 0; n < pixels.size(); ++n, out += 4) {
     const glm::vec4& p = pixels[n];
-    const ZuColor32 color{ChannelToByte(p.r), ChannelToByte(p.g), ChannelToByte(p.b), ChannelToByte(alpha[n].a)};
-    ZuBinary::SerializeUInt32(ZuUtil::Color32ToUInt(color), buffer, index);
+    out[0] = ToByte(p.b);
+    out[1] = ToByte(p.g);
+    out[2] = ToByte(p.r);
+    out[3] = ToByte(alpha[n].a);
   }
   return bytes;
 }
