@@ -1,5 +1,6 @@
 // Costs of the toolkit's text conversions on a console-sized line: colour codes to rich text (every console line
-// goes through it once), the ANSI converter, the chat and name filters over mixed scripts, and tag removal.
+// goes through it once), the ANSI converter, the chat and name filters over mixed scripts, and tag removal, also on
+// adversarial lines: a long run of "<" with no ">", and many tags in a row (both must stay linear).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,6 +44,42 @@ void BM_RemoveColorAndFontTags(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kRichLine.size()));
 }
 BENCHMARK(BM_RemoveColorAndFontTags);
+
+// range(0) characters of "<" and nothing else: no tag ever closes.
+void BM_RemoveColorAndFontTagsEverythingOpenRun(benchmark::State& state) {
+  const std::string line(static_cast<size_t>(state.range(0)), '<');
+  for (auto _ : state) benchmark::DoNotOptimize(ZuUtil::RemoveColorAndFontTagsEverything(line));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_RemoveColorAndFontTagsEverythingOpenRun)->Arg(1000)->Arg(100000);
+
+// range(0) tags of every removed kind, each wrapping one letter.
+std::string ManyTags(int64_t count) {
+  static const char* const kTags[] = {"<color=#fff>a</color>", "<b>b</b>", "<i>c</i>", "<u>d</u>",
+                                      "<align=left>e</align>", "<size=3>f</size>"};
+  std::string line;
+  for (int64_t n = 0; n < count; ++n) line.append(kTags[n % 6]);
+  return line;
+}
+
+void BM_RemoveColorAndFontTagsMany(benchmark::State& state) {
+  const std::string line = ManyTags(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(ZuUtil::RemoveColorAndFontTags(line));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_RemoveColorAndFontTagsMany)->Arg(100)->Arg(10000);
+
+// range(0) openings of size nested so that every removal joins the next one together ("<si<si<size=1>ze=1>ze=1>").
+void BM_RemoveColorAndFontTagsRejoined(benchmark::State& state) {
+  std::string line;
+  for (int64_t n = 1; n < state.range(0); ++n) line.append("<si");
+  line.append("<size=1>");
+  for (int64_t n = 1; n < state.range(0); ++n) line.append("ze=1>");
+  line.append("x");
+  for (auto _ : state) benchmark::DoNotOptimize(ZuUtil::RemoveColorAndFontTags(line));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_RemoveColorAndFontTagsRejoined)->Arg(100)->Arg(10000);
 
 }  // namespace
 

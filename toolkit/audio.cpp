@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "toolkit/util_unicode.h"
 
 using namespace veloria;
 
@@ -17,13 +18,8 @@ bool IsGone(const Entity* entity) {
   return !entity || entity->IsBeingDestroyed();
 }
 
-// Library keys fold ASCII letters only; other bytes (UTF-8 sequences included) stay as they are.
-std::string ToLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+// Library keys: letters of every script lower-cased; bytes that are not valid UTF-8 stay as they are.
+std::string ToLower(std::string_view text) { return zu::unicode::LowerCase(text); }
 
 // The emitter of a reusable effect object that is still alive.
 AudioEmitter* Reusable(const Ref<SceneObject>& object) {

@@ -196,25 +196,44 @@ std::string ReadableTypeName(std::type_index type) {
   return name;
 }
 
-// Removes "<tag>" everywhere, then "</tag>".
-std::string RemovePlainTag(std::string text, std::string_view tag) {
-  for (const std::string& needle : {Join({"<", tag, ">"}), Join({"</", tag, ">"})}) {
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) text.erase(at, needle.size());
+// Removes every occurrence of `needle` in one pass, left to right; text joined by a removal is not searched again.
+std::string RemoveEvery(std::string_view text, std::string_view needle) {
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, from)) {
+    out.append(text.substr(from, at - from));
+    from = at + needle.size();
   }
-  return text;
+  out.append(text.substr(from));
+  return out;
 }
 
-// Removes each "<tag=...>" while its ">" exists, then every "</tag>".
-std::string RemoveDynamicTag(std::string text, std::string_view tag) {
+// Removes "<tag>" everywhere, then "</tag>".
+std::string RemovePlainTag(std::string_view text, std::string_view tag) {
+  return RemoveEvery(RemoveEvery(text, Join({"<", tag, ">"})), Join({"</", tag, ">"}));
+}
+
+// Removes the first "<tag=" of the text together with everything up to the next ">", over and over, so that an
+// opening joined together by a removal ("<si<size=1>ze=2>") goes as well; an opening with no ">" after it stays
+// and ends the removals. Then removes every "</tag>". Linear: the kept text never holds a whole opening, so each
+// character is looked at a bounded number of times, and the search for ">" only runs over text it then drops.
+std::string RemoveDynamicTag(std::string_view text, std::string_view tag) {
   const std::string opening = Join({"<", tag, "="});
-  for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
-    const size_t close = text.find('>', at);
-    if (close == std::string::npos) break;
-    text.erase(at, close - at + 1);
+  std::string kept;
+  kept.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    kept.push_back(text[pos++]);
+    if (!std::string_view(kept).ends_with(opening)) continue;
+    const size_t close = text.find('>', pos);
+    if (close == std::string_view::npos) {
+      kept.append(text.substr(pos));
+      break;
+    }
+    kept.resize(kept.size() - opening.size());
+    pos = close + 1;
   }
-  const std::string closing = Join({"</", tag, ">"});
-  for (size_t at = text.find(closing); at != std::string::npos; at = text.find(closing, at)) text.erase(at, closing.size());
-  return text;
+  return RemoveEvery(kept, Join({"</", tag, ">"}));
 }
 
 struct ColorCode {
@@ -484,11 +503,14 @@ bool ZuUtil::GetJSONStringByNameFromString(std::string_view line, std::string_vi
 std::string ZuUtil::RemoveColorAndFontTagsEverything(std::string_view input) {
   std::string out;
   out.reserve(input.size());
+  // Where the search for the end of a tag last stopped: a ">" closes the tag, a line break or the end of the text
+  // means that no "<" before it closes, so later "<" up to there need no search of their own.
+  size_t stop = 0;
   for (size_t i = 0; i < input.size(); ++i) {
     if (input[i] == '<') {
-      const size_t close = input.find_first_of(">\n", i + 1);
-      if (close != std::string_view::npos && input[close] == '>') {
-        i = close;
+      if (stop <= i) stop = std::min(input.find_first_of(">\n", i + 1), input.size());
+      if (stop < input.size() && input[stop] == '>') {
+        i = stop;
         continue;
       }
     }
@@ -498,12 +520,10 @@ std::string ZuUtil::RemoveColorAndFontTagsEverything(std::string_view input) {
 }
 
 std::string ZuUtil::RemoveColorAndFontTags(std::string_view input) {
-  std::string text = RemoveDynamicTag(std::string(input), "color");
-  text = RemovePlainTag(std::move(text), "b");
-  text = RemovePlainTag(std::move(text), "i");
-  text = RemovePlainTag(std::move(text), "u");
-  text = RemoveDynamicTag(std::move(text), "align");
-  return RemoveDynamicTag(std::move(text), "size");
+  std::string text = RemoveDynamicTag(input, "color");
+  for (std::string_view tag : {"b", "i", "u"}) text = RemovePlainTag(text, tag);
+  text = RemoveDynamicTag(text, "align");
+  return RemoveDynamicTag(text, "size");
 }
 
 std::optional<Value> ZuUtil::StringToObjectOfType(std::string_view value, std::type_index type) {

@@ -114,9 +114,10 @@ class ZuUtil : public ZuBinary {
   /// Reads the string value of `keyName` from one line of a simple JSON text ("key": "value"); false with an
   /// empty `data` when the line is not about that key or is malformed (the latter is reported).
   static bool GetJSONStringByNameFromString(std::string_view line, std::string_view keyName, std::string& data);
-  /// Removes every tag: each "<" up to the nearest following ">" on the same line.
+  /// Removes every tag: each "<" up to the nearest following ">" on the same line. Linear in the length of the text.
   static std::string RemoveColorAndFontTagsEverything(std::string_view input);
-  /// Removes the rich-text tags color, b, i, u, align and size, openings and closings.
+  /// Removes the rich-text tags color, b, i, u, align and size, openings and closings; an opening of color,
+  /// align or size that a removal joins together is removed as well. Linear in the length of the text.
   static std::string RemoveColorAndFontTags(std::string_view input);
   /// Parses text as a bool, int32_t, uint32_t, float (0 or false when it does not parse) or std::string
   /// (unchanged); any other type is reported and gives nullopt.

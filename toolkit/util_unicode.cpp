@@ -1,4 +1,4 @@
-// UTF-8 decoding and encoding for the toolkit's text operations.
+// UTF-8 decoding and encoding for the toolkit's text operations, and lower-casing a whole text.
 #include "toolkit/util_unicode.h"
 
 namespace zu::unicode {
@@ -66,6 +66,20 @@ void Append(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const char32_t cp = Decode(text, pos);
+    if (cp == kReplacement && pos - start == 1)
+      out.push_back(text[start]);
+    else
+      Append(out, SimpleLowerCase(cp));
+  }
+  return out;
 }
 
 }  // namespace zu::unicode

@@ -1,5 +1,5 @@
 // UTF-8 decoding and encoding and the Unicode character classes behind the toolkit's text filters: letters and
-// decimal digits of every script, punctuation, white space, and the simple upper-case mapping. Internal to the
+// decimal digits of every script, punctuation, white space, and the simple upper- and lower-case mappings. Internal to the
 // toolkit; the tables are generated (toolkit/gen_unicode_tables.py).
 #pragma once
 
@@ -25,6 +25,12 @@ uint8_t ClassOf(char32_t cp);
 int DigitValue(char32_t cp);
 /// The simple upper-case mapping of a code point (itself when it has none).
 char32_t SimpleUpperCase(char32_t cp);
+
+/// The simple lower-case mapping of a code point (itself when it has none).
+char32_t SimpleLowerCase(char32_t cp);
+/// The text with every code point lower-cased by its simple mapping; bytes that are not valid UTF-8 stay as
+/// they are, so that distinct texts stay distinct when nothing in them has a lower case.
+std::string LowerCase(std::string_view text);
 
 /// Decodes the code point at `pos` and advances `pos` past it. A malformed, overlong or surrogate sequence
 /// yields kReplacement and advances by one byte. `pos` must be below s.size().

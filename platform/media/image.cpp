@@ -1,7 +1,9 @@
-// PNG and BMP writers over stb_image_write. The image is encoded in memory first and the file is written in
-// one go, so a failure leaves no half-written picture behind and the reason comes from the system.
+// PNG and BMP writers over stb_image_write, and the reader over stb_image. The image is encoded in memory first
+// and the file is written in one go, so a failure leaves no half-written picture behind and the reason comes from
+// the system.
 #include "platform/media/image.h"
 
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cerrno>
@@ -71,6 +73,22 @@ bool WriteBmp(const std::filesystem::path& path, int width, int height, const ui
   if (stbi_write_bmp_to_func(Append, &bytes, width, height, 4, rgba) == 0)
     return Fail(error, "cannot encode " + path.string() + " as BMP");
   return WriteWhole(path, bytes, error);
+}
+
+bool ReadImage(const std::filesystem::path& path, DecodedImage& image, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return Fail(error, "cannot read " + path.string() + ": " + std::strerror(errno));
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_file(file, &width, &height, &channels, 4);
+  std::fclose(file);
+  if (pixels == nullptr) return Fail(error, "cannot read " + path.string() + ": " + stbi_failure_reason());
+  image.width = width;
+  image.height = height;
+  image.rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  stbi_image_free(pixels);
+  return true;
 }
 
 }  // namespace veloria

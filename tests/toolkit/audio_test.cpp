@@ -132,6 +132,18 @@ TEST(ZuAudioManagerLibrary, ADuplicateNameRaisesAndLeavesTheRestOut) {
 
 // Where a clip comes from, for effects and music alike: the library in any letter case first, then the resource
 // store by the exact name.
+TEST(ZuAudioManagerLibrary, NamesAreLowerCasedInEveryScript) {
+  Rig rig;
+  ZuAudioManager& m = rig.Manager();
+  ClipPtr cyrillic = Tone("ДВЕРЬ", 1, 0.1f), greek = Tone("Σκύλος", 1, 0.2f), bad = Tone("A\xFF\xC3", 1, 0.3f);
+  m.AddClipsToLibrary({cyrillic, greek, bad});
+  EXPECT_EQ(m._clipLibrary.at("дверь"), cyrillic);
+  EXPECT_EQ(m._clipLibrary.at("σκύλος"), greek);
+  EXPECT_EQ(m._clipLibrary.at("a\xFF\xC3"), bad);  // bytes that are not UTF-8 stay as they are
+  EXPECT_THROW(m.AddClipsToLibrary({Tone("дВеРь", 1, 0.4f)}), ZuAudioDuplicateClipError);
+  EXPECT_EQ(m._clipLibrary.at("дверь"), cyrillic);
+}
+
 TEST(ZuAudioManagerLibrary, ClipsComeFromTheLibraryThenTheResourceStore) {
   struct Case {
     const char* what;
@@ -141,6 +153,7 @@ TEST(ZuAudioManagerLibrary, ClipsComeFromTheLibraryThenTheResourceStore) {
   } cases[] = {
       {"library beats a store clip of the exact name", {"muffled_bump"}, {"Muffled_Bump"}, "Muffled_Bump", 0.1f},
       {"library in other letter case", {"Muffled_Bump"}, {}, "MUFFLED_BUMP", 0.1f},
+      {"library in other case of any script", {"Шаги_ÉTÉ_Ωμέγα"}, {}, "шаги_été_ΩΜΈΓΑ", 0.1f},
       {"store by exact name", {}, {"Beep"}, "Beep", 0.8f},
       {"store names are case-sensitive", {}, {"Beep"}, "beep", 0},
       {"in neither", {"Other"}, {"Another"}, "beep", 0},

@@ -1,5 +1,5 @@
 // ZuUtil's text operations: filters over every script, upper-casing, numbers at the end of keys, the one-line
-// JSON reader, tag removal, parsing by type, the backtick colour codes and the ANSI colour escapes.
+// JSON reader, tag removal, lower-casing every script, parsing by type, the backtick colour codes and the ANSI colour escapes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "toolkit/util.h"
+#include "toolkit/util_unicode.h"
 
 using namespace veloria;
 
@@ -124,6 +125,9 @@ TEST(ZuUtilTextTest, RemoveColorAndFontTagsEverything) {
       {"<a<b>c", "c"},         // the nearest ">" closes the tag that the first "<" opened
       {"1 < 2 > 0", "1  0"},
       {"<color=#ff0000>Hi</color> <b>x</b>", "Hi x"},
+      {"<<<a\n<<b>c", "<<<a\nc"},  // "<" left open on one line do not reach into the next
+      {"<<x>>", ">"},
+      {"a<\n<b", "a<\n<b"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(ZuUtil::RemoveColorAndFontTagsEverything(c.input), c.expected) << c.input;
 }
@@ -138,8 +142,45 @@ TEST(ZuUtilTextTest, RemoveColorAndFontTags) {
       {"<color=red><color=blue>z</color></color>", "z"},
       {"<B>x</B><link=a>y</link>", "<B>x</B><link=a>y</link>"},  // other tags and other cases stay
       {"<color=#fff", "<color=#fff"},
+      {"<si<size=1>ze=2>x", "x"},                        // an opening joined by a removal goes too
+      {"<co<color=a>lor=b>y</color>", "y"},
+      {"<<size=1>size=2>>z", ">z"},
+      {"<size=1><size=2", "<size=2"},                     // the unclosed opening ends the removals of its tag
+      {"<<b>b>q</</b>b>", "<b>q</b>"},                  // plain tags and closings go in one pass
+      {"<al<size=1>ign=left>w", "<align=left>w"},         // align is done before size rejoins it
   };
   for (const TextCase& c : cases) EXPECT_EQ(ZuUtil::RemoveColorAndFontTags(c.input), c.expected) << c.input;
+}
+
+TEST(ZuUtilTextTest, RemoveColorAndFontTagsOnDeepAndLongInput) {
+  std::string nested;
+  for (int n = 1; n < 2000; ++n) nested.append("<si");
+  nested.append("<size=1>");
+  for (int n = 1; n < 2000; ++n) nested.append("ze=1>");
+  nested.append("x</size>");
+  EXPECT_EQ(ZuUtil::RemoveColorAndFontTags(nested), "x");
+
+  const std::string open(100000, '<');
+  EXPECT_EQ(ZuUtil::RemoveColorAndFontTagsEverything(open), open);
+  EXPECT_EQ(ZuUtil::RemoveColorAndFontTagsEverything(open + ">tail"), "tail");
+  EXPECT_EQ(ZuUtil::RemoveColorAndFontTags(std::string(50000, '<') + "size="), std::string(50000, '<') + "size=");
+}
+
+TEST(ZuUtilTextTest, LowerCaseMapsEveryScriptByTheSimpleMapping) {
+  const TextCase cases[] = {
+      {"ABC xyz 09", "abc xyz 09"},
+      {"ÀÉÎÕÜ Ÿ", "àéîõü ÿ"},
+      {"ΣΑΣ", "σασ"},                  // simple mapping: no final sigma
+      {"ДОМ Ёж", "дом ёж"},
+      {"İ", "i"},                      // its full mapping has two characters; the simple one is i
+      {"\u01C4\u01C5", "\u01C6\u01C6"},  // DŽ and the title case Dž
+      {"ＡＢＣ", "ａｂｃ"},
+      {"\U00010400", "\U00010428"},    // Deseret, beyond the basic plane
+      {"ß ǆ 日本", "ß ǆ 日本"},
+      {"A\xFF\xC3" "B\xE2\x82", "a\xFF\xC3" "b\xE2\x82"},  // bytes that are not UTF-8 are kept
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(zu::unicode::LowerCase(c.input), c.expected) << c.input;
 }
 
 TEST(ZuUtilTextTest, StringToObjectOfTypeParsesOrGivesZero) {

@@ -1,5 +1,6 @@
 // PNG and BMP writers: what is written reads back pixel for pixel through stb_image, the vertical flip turns
-// rows over, and a bad path or size gives a clear error.
+// rows over, and a bad path or size gives a clear error. The reader gives back what the writers wrote and names
+// the file and the reason when it cannot.
 #include "platform/media/image.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,32 @@ TEST_F(ImageTest, BadPathOrSizeGivesAnError) {
         EXPECT_FALSE(fs::exists(c.path));
       }
     }
+  }
+}
+
+TEST_F(ImageTest, ReadImageGivesTheWrittenPixelsOrAReason) {
+  const std::vector<uint8_t> pixels = Pattern();
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.name);
+    const fs::path path = m_root / (std::string(writer.name) + ".img");
+    std::string error;
+    ASSERT_TRUE(writer.write(path, kWidth, kHeight, pixels.data(), &error)) << error;
+    DecodedImage image;
+    ASSERT_TRUE(ReadImage(path, image, &error)) << error;
+    EXPECT_EQ(image.width, kWidth);
+    EXPECT_EQ(image.height, kHeight);
+    EXPECT_EQ(image.rgba, writer.flipped ? FlipRows(pixels) : pixels);
+  }
+
+  std::ofstream(m_root / "text.png") << "not a picture";
+  const fs::path bad[] = {m_root / "missing.png", m_root / "text.png", m_root};
+  for (const fs::path& path : bad) {
+    SCOPED_TRACE(path.string());
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(ReadImage(path, image, &error));
+    EXPECT_NE(error.find("cannot read " + path.string() + ": "), std::string::npos) << error;
+    EXPECT_TRUE(image.rgba.empty());
   }
 }
 
