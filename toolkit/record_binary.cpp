@@ -405,13 +405,17 @@ bool ZuDB::DeSerialize(std::span<const std::uint8_t> packet, int& index) {
       case TYPE_BOOL: read = ReadPair<bool>(m_database, key, packet, index); break;
       case TYPE_QUATERNION: read = ReadPair<glm::quat>(m_database, key, packet, index); break;
       case TYPE_STRING: {
-        // A string value that cannot be read leaves its key with the empty string and ends the packet: what
-        // follows it cannot be found any more.
+        // A string value that cannot be read leaves its key with the empty string. After a negative count the
+        // next pair starts right behind the count, so reading goes on; a count that runs past the packet ends
+        // it, since what follows cannot be found any more.
+        std::int32_t count = 0;
+        int countAt = index;
+        const bool negative = TryRead(packet, countAt, count) && count < 0;
         std::string text;
         const bool textRead = ZuBinary::SerializeString(&text, packet, index);
         if (!textRead) text.clear();
         m_database.insert_or_assign(std::move(key), ZuValue(std::move(text)));
-        if (!textRead) {
+        if (!textRead && !negative) {
           Log::Warning("Error reading string in ZuDB, aborting");
           return false;
         }
