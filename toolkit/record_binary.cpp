@@ -404,7 +404,8 @@ void ZuDB::Serialize(std::span<std::uint8_t> buffer, int packetType, int& index)
   ZuBinary::SerializeInt32(0, buffer, at);  // the length, filled in last
   ZuBinary::SerializeInt16(static_cast<std::int16_t>(packetType), buffer, at);
   ZuBinary::SerializeInt16(static_cast<std::int16_t>(pairs), buffer, at);
-  for (const auto& [key, value] : m_database) {
+  for (const auto& pair : m_database) {
+    const std::string& key = pair.first;
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -417,7 +418,7 @@ void ZuDB::Serialize(std::span<std::uint8_t> buffer, int packetType, int& index)
               Write<T>(v, buffer, at);
           }
         },
-        value.Raw());
+        pair.second.Raw());
   }
   int lengthAt = start;
   ZuBinary::SerializeInt32(at - start - 6, buffer, lengthAt);

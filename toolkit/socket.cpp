@@ -200,11 +200,6 @@ void ZuSocket::WritePacket(const ZuDB& packet) {
 
 // ---- the queues ----
 
-void ZuSocket::Queue(ZuSocketEvent event) {
-  std::lock_guard lock(m_eventLock);
-  m_events.push_back(std::move(event));
-}
-
 std::optional<ZuSocketEvent> ZuSocket::PopNextEvent() {
   std::lock_guard lock(m_eventLock);
   if (m_events.empty()) return std::nullopt;
@@ -305,6 +300,9 @@ bool ZuSocket::ConsumePackets() {
   const int held = m_buffPos.load(std::memory_order_relaxed);
   const std::uint8_t* bytes = m_mainBuf.data();
   const bool wholePacket = m_wholePacketLength.load(std::memory_order_relaxed);
+  // The packets of one read go into the queue under one lock, so the main thread taking events rarely waits.
+  std::vector<ZuSocketEvent> ready;
+  bool framed = true;
   int at = 0;
   while (held - at >= 6) {
     const std::int32_t length = ReadInt32(bytes + at);
@@ -312,11 +310,13 @@ bool ZuSocket::ConsumePackets() {
     if (total < 6) {
       Log::Error("ZuSocket: a packet length of " + std::to_string(length) +
                  " cannot be framed; stopped receiving");
-      return false;
+      framed = false;
+      break;
     }
     if (total > kBufferSize) {
       Log::Error("Huge error, buffer is too small for this packet");
-      return false;
+      framed = false;
+      break;
     }
     if (held - at < total) break;
     const std::span<const std::uint8_t> packet(bytes + at, static_cast<std::size_t>(total));
@@ -324,14 +324,19 @@ bool ZuSocket::ConsumePackets() {
       auto db = std::make_shared<ZuDB>();
       int index = 0;
       if (db->DeSerialize(packet, index))
-        Queue({std::move(db), {}});
+        ready.push_back({std::move(db), {}});
       else
         Log::Warning("ZuSocket: dropped a record packet that could not be read");
     } else {
-      Queue({nullptr, std::vector<std::uint8_t>(packet.begin(), packet.end())});
+      ready.push_back({nullptr, std::vector<std::uint8_t>(packet.begin(), packet.end())});
     }
     at += static_cast<int>(total);
   }
+  if (!ready.empty()) {
+    std::lock_guard lock(m_eventLock);
+    for (ZuSocketEvent& event : ready) m_events.push_back(std::move(event));
+  }
+  if (!framed) return false;
   Compact(at);
   return true;
 }

@@ -135,7 +135,6 @@ class ZuSocket : public veloria::Behaviour {
   bool ConsumeLines(bool atEnd);
   bool ConsumePackets();
   void Compact(int consumed);
-  void Queue(ZuSocketEvent event);
 
   mutable std::mutex m_eventLock;  // m_events and m_lines
   mutable std::mutex m_errorLock;  // m_errorCode and m_errorString
