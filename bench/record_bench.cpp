@@ -1,5 +1,5 @@
-// Keyed record costs: writing and reading a typical request record as a packet into a reused buffer, single
-// fixed-width conversions, and typed lookups. Every benchmark reports heap allocations per iteration: the
+// Keyed record costs: writing and reading a typical request record as a packet into a reused buffer, side by
+// side with nlohmann's MessagePack of the same record, single fixed-width conversions, and typed lookups. Every benchmark reports heap allocations per iteration: the
 // conversions and Serialize must allocate nothing; DeSerialize only the record's own pairs.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "toolkit/record.h"
@@ -86,6 +88,46 @@ void BM_DeSerializeRecord(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * written);
 }
 BENCHMARK(BM_DeSerializeRecord);
+
+// The same record as a JSON object, as a MessagePack writer would be handed it.
+nlohmann::json RequestJson() {
+  return {{"question", "What is the weather like on the island today?"},
+          {"role", "user"},
+          {"status", true},
+          {"msg", "ok"},
+          {"volume", 0.8f},
+          {"retries", 3},
+          {"id", 123456789u},
+          {"slot", 4},
+          {"position", {1.5f, -2.0f, 10.0f}},
+          {"cell", {12, -7}}};
+}
+
+void BM_MsgPackWrite(benchmark::State& state) {
+  const nlohmann::json json = RequestJson();
+  std::vector<std::uint8_t> buffer;
+  buffer.reserve(1024);
+  {
+    AllocationCounter allocations(state);
+    for (auto _ : state) {
+      buffer.clear();
+      nlohmann::json::to_msgpack(json, buffer);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(buffer.size()));
+}
+BENCHMARK(BM_MsgPackWrite);
+
+void BM_MsgPackRead(benchmark::State& state) {
+  const std::vector<std::uint8_t> buffer = nlohmann::json::to_msgpack(RequestJson());
+  {
+    AllocationCounter allocations(state);
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::from_msgpack(buffer));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(buffer.size()));
+}
+BENCHMARK(BM_MsgPackRead);
 
 void BM_ConversionsWriteAndRead(benchmark::State& state) {
   std::vector<std::uint8_t> buffer(64);

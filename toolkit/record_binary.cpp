@@ -3,6 +3,7 @@
 // buffer nor a hostile packet makes anything read or write outside it.
 #include <bit>
 #include <climits>
+#include <cstring>
 
 #include "platform/core/log.h"
 #include "toolkit/record.h"
@@ -218,6 +219,52 @@ void PutAscii(std::string_view s, std::uint8_t* out) {
   }
 }
 
+// True when every byte is below 128: the text is its own 7-bit form, one byte per UTF-16 code unit.
+bool IsAscii(std::string_view s) {
+  const char* p = s.data();
+  std::size_t left = s.size();
+  std::uint64_t bits = 0;
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word;
+  }
+  for (; left > 0; ++p, --left) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
+// The tag of a value kind.
+template <class T>
+constexpr std::uint8_t TagOf() {
+  if constexpr (std::is_same_v<T, float>) return ZuDB::TYPE_FLOAT;
+  else if constexpr (std::is_same_v<T, std::string>) return ZuDB::TYPE_STRING;
+  else if constexpr (std::is_same_v<T, glm::vec2>) return ZuDB::TYPE_VECTOR2;
+  else if constexpr (std::is_same_v<T, glm::vec3>) return ZuDB::TYPE_VECTOR3;
+  else if constexpr (std::is_same_v<T, std::uint32_t>) return ZuDB::TYPE_UINT32;
+  else if constexpr (std::is_same_v<T, std::int32_t>) return ZuDB::TYPE_INT32;
+  else if constexpr (std::is_same_v<T, std::int16_t>) return ZuDB::TYPE_INT16;
+  else if constexpr (std::is_same_v<T, glm::ivec2>) return ZuDB::TYPE_VECTOR2INT;
+  else if constexpr (std::is_same_v<T, bool>) return ZuDB::TYPE_BOOL;
+  else {
+    static_assert(std::is_same_v<T, glm::quat>);
+    return ZuDB::TYPE_QUATERNION;
+  }
+}
+
+// Writes a string as SerializeString does; ASCII text, the usual case, is copied as it is.
+void PutString(std::string_view s, std::span<std::uint8_t> buffer, int& index) {
+  if (!IsAscii(s)) {
+    ZuBinary::SerializeString(s, buffer, index);
+    return;
+  }
+  if (s.size() > static_cast<std::size_t>(INT32_MAX) - 4 || !Fits(buffer.size(), index, 4 + s.size()))
+    Overrun("writing", 4 + s.size(), index, buffer.size());
+  std::uint8_t* p = buffer.data() + index;
+  PutLittle<4>(p, static_cast<std::uint32_t>(s.size()));
+  if (!s.empty()) std::memcpy(p + 4, s.data(), s.size());
+  index += static_cast<int>(4 + s.size());
+}
+
 void AssignUtf8(std::string& out, const std::uint8_t* p, std::size_t n) {
   bool wellFormed = true;
   for (std::size_t at = 0; at < n && wellFormed;) {
@@ -338,9 +385,12 @@ bool ZuBinary::SerializeString(std::string* s, std::span<const std::uint8_t> byt
 // ---- ZuDB packets ----
 
 void ZuDB::Serialize(std::span<std::uint8_t> buffer, int packetType, int& index) const {
+  // The variant's first alternative is the empty value and its last the opaque one: neither has a binary form.
+  constexpr std::size_t kOpaque = std::variant_size_v<ZuValue::Storage> - 1;
   int pairs = 0;
   for (const auto& [key, value] : m_database) {
-    if (value.Tag() != TYPE_UNUSED)
+    const std::size_t alternative = value.Raw().index();
+    if (alternative != 0 && alternative != kOpaque)
       ++pairs;
     else
       Log::Warning(key + " can't be serialized, we don't know how to have a " + value.TypeName());
@@ -354,20 +404,21 @@ void ZuDB::Serialize(std::span<std::uint8_t> buffer, int packetType, int& index)
   ZuBinary::SerializeInt32(0, buffer, at);  // the length, filled in last
   ZuBinary::SerializeInt16(static_cast<std::int16_t>(packetType), buffer, at);
   ZuBinary::SerializeInt16(static_cast<std::int16_t>(pairs), buffer, at);
-  for (const auto& [key, value] : m_database) {
-    const std::int32_t tag = value.Tag();
-    if (tag == TYPE_UNUSED) continue;
-    ZuBinary::SerializeString(key, buffer, at);
-    ZuBinary::SerializeUInt8(static_cast<std::uint8_t>(tag), buffer, at);
+  for (const auto& pair : m_database) {
+    const std::string& key = pair.first;
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::string>)
-            ZuBinary::SerializeString(v, buffer, at);
-          else if constexpr (!std::is_same_v<T, std::monostate> && !std::is_same_v<T, std::any>)
-            Write<T>(v, buffer, at);
+          if constexpr (!std::is_same_v<T, std::monostate> && !std::is_same_v<T, std::any>) {
+            PutString(key, buffer, at);
+            Write<std::uint8_t>(TagOf<T>(), buffer, at);
+            if constexpr (std::is_same_v<T, std::string>)
+              PutString(v, buffer, at);
+            else
+              Write<T>(v, buffer, at);
+          }
         },
-        value.Raw());
+        pair.second.Raw());
   }
   int lengthAt = start;
   ZuBinary::SerializeInt32(at - start - 6, buffer, lengthAt);
@@ -405,13 +456,17 @@ bool ZuDB::DeSerialize(std::span<const std::uint8_t> packet, int& index) {
       case TYPE_BOOL: read = ReadPair<bool>(m_database, key, packet, index); break;
       case TYPE_QUATERNION: read = ReadPair<glm::quat>(m_database, key, packet, index); break;
       case TYPE_STRING: {
-        // A string value that cannot be read leaves its key with the empty string and ends the packet: what
-        // follows it cannot be found any more.
+        // A string value that cannot be read leaves its key with the empty string. After a negative count the
+        // next pair starts right behind the count, so reading goes on; a count that runs past the packet ends
+        // it, since what follows cannot be found any more.
+        std::int32_t count = 0;
+        int countAt = index;
+        const bool negative = TryRead(packet, countAt, count) && count < 0;
         std::string text;
         const bool textRead = ZuBinary::SerializeString(&text, packet, index);
         if (!textRead) text.clear();
         m_database.insert_or_assign(std::move(key), ZuValue(std::move(text)));
-        if (!textRead) {
+        if (!textRead && !negative) {
           Log::Warning("Error reading string in ZuDB, aborting");
           return false;
         }

@@ -1,10 +1,15 @@
-// The engine log's delivery loop and its stderr echo.
+// The engine log's delivery loop, the queue that carries entries from other threads to the main thread, and
+// the stderr echo.
 #include "platform/core/log.h"
 
 #include <execinfo.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace veloria {
@@ -17,15 +22,47 @@ struct Subscriber {
 };
 
 struct LogState {
+  // Main thread only.
   std::vector<Subscriber> subscribers;
   int nextId = 1;
   int delivering = 0;
-  bool echo = true;
+  // Any thread.
+  std::atomic<bool> echo{true};
+  std::mutex echoLock;
+  std::mutex pendingLock;
+  std::deque<LogEntry> pending;
+  std::atomic<bool> hasPending{false};
 };
 
 LogState& State() {
   static LogState state;
   return state;
+}
+
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+void Echo(LogState& s, const LogEntry& entry) {
+  if (!s.echo.load(std::memory_order_relaxed)) return;
+  const std::string_view text = entry.text, tag = entry.tag;
+  const char* level = Log::LevelName(entry.level);
+  std::lock_guard lock(s.echoLock);
+  if (tag.empty())
+    std::fprintf(stderr, "[%s] %.*s\n", level, int(text.size()), text.data());
+  else
+    std::fprintf(stderr, "[%s] %.*s: %.*s\n", level, int(tag.size()), tag.data(), int(text.size()), text.data());
+}
+
+// Delivers to the subscribers present when the entry arrived; removals during delivery only mark.
+void Deliver(LogState& s, const LogEntry& entry) {
+  const size_t count = s.subscribers.size();
+  ++s.delivering;
+  for (size_t i = 0; i < count && i < s.subscribers.size(); ++i) {
+    if (s.subscribers[i].removed) continue;
+    Log::Handler handler = s.subscribers[i].handler;  // a copy: the handler may unsubscribe itself
+    handler(entry);
+  }
+  if (--s.delivering == 0) std::erase_if(s.subscribers, [](const Subscriber& sub) { return sub.removed; });
 }
 
 }  // namespace
@@ -62,25 +99,37 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view tag) {
 
 void Log::Write(const LogEntry& entry) {
   LogState& s = State();
-  const LogLevel level = entry.level;
-  const std::string_view text = entry.text, tag = entry.tag;
-  if (s.echo) {
-    if (tag.empty())
-      std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(text.size()), text.data());
-    else
-      std::fprintf(stderr, "[%s] %.*s: %.*s\n", LevelName(level), int(tag.size()), tag.data(), int(text.size()),
-                   text.data());
+  Echo(s, entry);
+  if (!IsMainThread()) {
+    std::lock_guard lock(s.pendingLock);
+    s.pending.push_back(entry);
+    s.hasPending.store(true, std::memory_order_release);
+    return;
   }
-  // Deliver to the subscribers present when the message arrived; removals during delivery only mark.
-  const size_t count = s.subscribers.size();
-  ++s.delivering;
-  for (size_t i = 0; i < count && i < s.subscribers.size(); ++i) {
-    if (s.subscribers[i].removed) continue;
-    Handler handler = s.subscribers[i].handler;  // a copy: the handler may unsubscribe itself
-    handler(entry);
-  }
-  if (--s.delivering == 0) std::erase_if(s.subscribers, [](const Subscriber& sub) { return sub.removed; });
+  DeliverPending();
+  Deliver(s, entry);
 }
+
+void Log::DeliverPending() {
+  LogState& s = State();
+  if (!IsMainThread() || !s.hasPending.load(std::memory_order_acquire)) return;
+  // One entry at a time, so that entries queued while a handler runs keep their place behind this one.
+  for (;;) {
+    LogEntry entry;
+    {
+      std::lock_guard lock(s.pendingLock);
+      if (s.pending.empty()) {
+        s.hasPending.store(false, std::memory_order_relaxed);
+        return;
+      }
+      entry = std::move(s.pending.front());
+      s.pending.pop_front();
+    }
+    Deliver(s, entry);
+  }
+}
+
+bool Log::IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
 LogSubscription Log::Subscribe(Handler handler) {
   LogState& s = State();
@@ -95,6 +144,6 @@ void Log::Unsubscribe(LogSubscription subscription) {
   if (s.delivering == 0) std::erase_if(s.subscribers, [](const Subscriber& sub) { return sub.removed; });
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+void Log::SetEchoToStderr(bool echo) { State().echo.store(echo, std::memory_order_relaxed); }
 
 }  // namespace veloria

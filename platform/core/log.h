@@ -1,7 +1,11 @@
 // The engine log: one stream of messages at five levels, each with a text, a stack-trace text and an
 // optional tag. Handlers subscribe and unsubscribe at any time, even from inside a handler while a
 // message is being delivered; a handler added during delivery hears from the next message on.
-// In a headless run every message is also written to stderr, one line per message, no time stamps.
+// Any thread may write. Handlers always run on the main thread (the one that started the program): an entry
+// written on another thread is queued and handed to them at the next DeliverPending, which the frame calls at
+// its start and every main-thread write calls first, so handlers hear entries in the order they were written.
+// Subscribing and unsubscribing are main-thread calls.
+// In a headless run every message is also written to stderr at once, one line per message, no time stamps.
 #pragma once
 
 #include <functional>
@@ -53,6 +57,10 @@ class Log {
   static LogSubscription Subscribe(Handler handler);
   /// Removes a handler; safe during delivery and for unknown subscriptions.
   static void Unsubscribe(LogSubscription subscription);
+  /// Hands entries queued by other threads to the handlers; does nothing off the main thread.
+  static void DeliverPending();
+  /// True on the main thread, the one whose handlers hear every entry.
+  static bool IsMainThread();
   /// Whether messages are also written to stderr (on in headless runs and tests).
   static void SetEchoToStderr(bool echo);
   /// Name of a level as written on stderr ("message", "warning", ...).

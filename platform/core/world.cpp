@@ -556,7 +556,8 @@ void World::Step(double unscaledDelta) {
   c.unscaledTime += unscaledDelta;
   c.realtimeSinceStartup = WallSeconds() - m_startWall;
 
-  // 1. Input.
+  // 1. Input, and the log entries other threads wrote since the last frame.
+  Log::DeliverPending();
   m_input.BeginFrame(c.frameCount);
   for (EngineSystem* s : m_systems) s->Poll(*this);
   m_input.EndPoll();

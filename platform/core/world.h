@@ -2,7 +2,7 @@
 // scene and template registries, and the engine systems (physics, audio, UI...) that hook into the frame.
 //
 // The frame, in this order (Step):
-//   1 input poll (systems' Poll)         2 fixed physics steps: behaviours, then systems, then a flush
+//   1 pending log entries, input poll    2 fixed physics steps: behaviours, then systems, then a flush
 //   3 OnStart of behaviours not started  4 OnFrame of every live behaviour, in creation order
 //   5 routines resumed, delayed calls    6 systems' Animate (state machines, hooks, inverse kinematics)
 //   7 OnAfterFrame                       8 systems' Present (UI layout and drawing, rendering)

@@ -331,6 +331,24 @@ TEST(ZuDBPacketTest, MalformedStrings) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].rfind("Config: ", 0), 0u) << warnings[0];
   }
+  {
+    SCOPED_TRACE("a string value with a negative count: the empty string, and the pairs after it are read");
+    LogCapture log;
+    ZuDB db;
+    int index = 0;
+    const Bytes packet = FromHex("00 00 00 00 01 00 03 00 01 00 00 00 61 02 FF FF FF FF 01 00 00 00 62 09 07 00 00 00"
+                                 " 01 00 00 00 63 02 FE FF FF FF");
+    EXPECT_TRUE(db.DeSerialize(packet, index));
+    EXPECT_EQ(Keys(db), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(db.GetString("a"), "");
+    EXPECT_EQ(db.GetInt32("b"), 7);
+    EXPECT_EQ(db.GetString("c"), "");
+    EXPECT_EQ(index, static_cast<int>(packet.size()));
+    const auto warnings = log.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].rfind("Config: ", 0), 0u) << warnings[0];
+    EXPECT_EQ(warnings[1].rfind("Config: ", 0), 0u) << warnings[1];
+  }
 }
 
 TEST(ZuDBPacketTest, EveryTruncationIsRefusedInsideTheBuffer) {

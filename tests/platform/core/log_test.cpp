@@ -1,6 +1,11 @@
 // The engine log: levels, tags, stack traces and handlers that come and go while messages flow.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/core/log.h"
 
 using namespace veloria;
@@ -38,4 +43,60 @@ TEST(LogTest, SevereLevelsCarryAStackTrace) {
   EXPECT_TRUE(entries[0].stackTrace.empty());
   EXPECT_EQ(entries[1].level, LogLevel::Assert);
   EXPECT_FALSE(entries[1].stackTrace.empty());
+}
+
+TEST(LogTest, EntriesFromOtherThreadsReachHandlersOnTheMainThreadInOrder) {
+  Log::SetEchoToStderr(false);
+  ASSERT_TRUE(Log::IsMainThread());
+  std::vector<std::string> heard;
+  bool offMainThread = false;
+  LogSubscription sub = Log::Subscribe([&](const LogEntry& e) {
+    if (!Log::IsMainThread()) offMainThread = true;
+    heard.push_back(e.text);
+  });
+  std::thread writer([] {
+    EXPECT_FALSE(Log::IsMainThread());
+    Log::Info("from the writer 1");
+    Log::Warning("from the writer 2");
+    Log::DeliverPending();  // off the main thread: delivers nothing
+  });
+  writer.join();
+  EXPECT_TRUE(heard.empty()) << "queued until the main thread takes them";
+  Log::Info("from the main thread");  // delivers what was queued before it, then itself
+  std::thread([] { Log::Error("late"); }).join();
+  Log::DeliverPending();
+  Log::DeliverPending();
+  Log::Unsubscribe(sub);
+  EXPECT_FALSE(offMainThread);
+  EXPECT_EQ(heard, (std::vector<std::string>{"from the writer 1", "from the writer 2", "from the main thread", "late"}));
+}
+
+TEST(LogTest, ManyThreadsWritingAtOnceLoseNothing) {
+  Log::SetEchoToStderr(false);
+  std::vector<std::string> heard;
+  LogSubscription sub = Log::Subscribe([&](const LogEntry& e) { heard.push_back(e.text); });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) Log::Info(std::to_string(t) + ":" + std::to_string(i));
+    });
+  // Delivery runs while the writers are still writing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (heard.size() < 800 && std::chrono::steady_clock::now() < deadline) {
+    Log::DeliverPending();
+    std::this_thread::yield();
+  }
+  for (std::thread& w : writers) w.join();
+  Log::DeliverPending();
+  Log::Unsubscribe(sub);
+  ASSERT_EQ(heard.size(), 800u);
+  // Each writer's own entries stay in its order.
+  for (int t = 0; t < 4; ++t) {
+    int next = 0;
+    for (const std::string& text : heard) {
+      if (!text.starts_with(std::to_string(t) + ":")) continue;
+      EXPECT_EQ(text, std::to_string(t) + ":" + std::to_string(next++));
+    }
+    EXPECT_EQ(next, 200);
+  }
 }
