@@ -77,6 +77,8 @@ void UiSystem::RoutePointer() {
   const glm::vec2 point = input.pointerPosition;
   Widget* hit = HitTest(point);
   Widget* target = PressTarget(hit);
+  // Entering comes before any press that lands in the same frame.
+  RouteHover(hit);
   auto* hoveredButton = dynamic_cast<Button*>(target);
 
   for (const UiNode& node : m_nodes)
@@ -107,7 +109,6 @@ void UiSystem::RoutePointer() {
   }
 
   RouteListenerPresses(hit);
-  RouteHover(hit);
 
   const float wheel = input.GetAxis("Mouse ScrollWheel");
   if (wheel != 0) {

@@ -8,7 +8,8 @@
 // on no text input ends the focused field's edit. The wheel scrolls the innermost scroll view under the pointer.
 // The objects under the pointer are the hit widget's object and everything above it; PointerListeners on them
 // hear enters and exits (outermost first on entering, innermost first on leaving), and presses of any pointer
-// button go to the listeners of the nearest listening object, which later hears the release.
+// button go to the listeners of the nearest listening object, which later hears the release. A frame's enters
+// and exits come before its presses and releases.
 #pragma once
 
 #include <glm/glm.hpp>
