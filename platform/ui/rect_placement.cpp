@@ -63,6 +63,19 @@ void RectPlacement::RebuildLayout() {
   UiLayout::Walk(Object(), frame, nullptr);
 }
 
+glm::vec2 RectPlacement::Position() const {
+  const glm::vec2 layoutPivot = m_layoutRect.min + m_layoutRect.Size() * pivot;
+  return layoutPivot * m_parentScale + m_parentOffset;
+}
+
+void RectPlacement::SetPosition(glm::vec2 canvasPoint) {
+  RebuildLayout();
+  const glm::vec2 move = canvasPoint - Position();
+  anchoredPosition.x += m_parentScale.x != 0 ? move.x / m_parentScale.x : 0;
+  anchoredPosition.y += m_parentScale.y != 0 ? move.y / m_parentScale.y : 0;
+  RebuildLayout();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Canvases
 // ---------------------------------------------------------------------------------------------------------------
@@ -84,7 +97,7 @@ std::vector<Canvas*> Canvas::RootsOf(const World& world) {
   for (Canvas* c : LiveCanvases()) {
     if (&c->GetWorld() != &world) continue;
     bool nested = false;
-    for (const SceneObject* o = c->Object().Parent(); o && !nested; o = o->Parent())
+    for (const SceneObject* o = c->Object().Parent(); o && !nested && !c->overrideSorting; o = o->Parent())
       for (const Canvas* outer : o->GetComponents<Canvas>()) nested = nested || outer->IsActiveAndEnabled();
     if (!nested) roots.push_back(c);
   }
@@ -142,6 +155,8 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
     f.reachable = parent.reachable;
     f.interactable = parent.interactable;
   } else if (placement) {
+    if (const FitToText* fit = object.GetComponent<FitToText>(); fit && fit->IsEnabled())
+      placement->sizeDelta = fit->FittedSize();
     f.layoutRect = RectPlacement::Resolve(parent.layoutRect, placement->anchorMin, placement->anchorMax,
                                           placement->anchoredPosition, placement->sizeDelta, placement->pivot);
     pivot = placement->pivot;
@@ -156,6 +171,8 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
     f.offset = pivotPoint - pivotPoint * scale;
   }
   if (placement) {
+    placement->m_parentScale = canvas ? glm::vec2(1) : parent.scale;
+    placement->m_parentOffset = canvas ? glm::vec2(0) : parent.offset;
     placement->m_layoutRect = f.layoutRect;
     placement->m_rect = Shown(f.layoutRect, f.scale, f.offset);
   }
@@ -206,7 +223,13 @@ void UiLayout::Walk(SceneObject& object, const Frame& parent, std::vector<UiNode
       nodes->push_back(node);
     }
   }
-  for (size_t i = 0; i < object.Children().size(); ++i) Walk(*object.Children()[i], *frame, nodes);
+  for (size_t i = 0; i < object.Children().size(); ++i) {
+    SceneObject& child = *object.Children()[i];
+    // A canvas that overrides sorting is a root of its own and is walked from the screen.
+    const Canvas* own = child.GetComponent<Canvas>();
+    if (own && own->overrideSorting && own->IsActiveAndEnabled()) continue;
+    Walk(child, *frame, nodes);
+  }
 }
 
 VELORIA_REGISTER(RectPlacement, Component) {
@@ -217,13 +240,17 @@ VELORIA_REGISTER(RectPlacement, Component) {
   type.Field("pivot", &RectPlacement::pivot);
   type.Property("rectMin", ValueType::Vec2, [](const RectPlacement& p) { return Value(p.Rect().min); });
   type.Property("rectMax", ValueType::Vec2, [](const RectPlacement& p) { return Value(p.Rect().max); });
+  type.Property("position", ValueType::Vec2, [](const RectPlacement& p) { return Value(p.Position()); },
+                [](RectPlacement& p, const Value& v) { p.SetPosition(ValueTraits<glm::vec2>::From(v)); });
   type.Op("RebuildLayout", &RectPlacement::RebuildLayout);
+  type.Op("SetPosition", &RectPlacement::SetPosition);
   type.Op("Stretch", &RectPlacement::Stretch);
 }
 
 VELORIA_REGISTER(Canvas, Component) {
   type.Field("referenceSize", &Canvas::referenceSize);
   type.Field("sortOrder", &Canvas::sortOrder);
+  type.Field("overrideSorting", &Canvas::overrideSorting);
 }
 
 }  // namespace veloria

@@ -61,6 +61,14 @@ class RectPlacement : public Component {
   std::array<glm::vec2, 4> ScreenCorners() const;
   /// Resolves this rect and every rect below it now, instead of waiting for the UI system's next layout.
   void RebuildLayout();
+  /// Where the pivot is shown, in canvas pixels (world space), as of the last layout.
+  glm::vec2 Position() const;
+  /// Moves the rect so that its pivot is shown at a canvas point (lays out first so the move is exact).
+  void SetPosition(glm::vec2 canvasPoint);
+  /// The lower-left corner's offset from the pivot as shown (negative or zero for a pivot inside the rect).
+  glm::vec2 MinOffset() const { return m_rect.min - Position(); }
+  /// The upper-right corner's offset from the pivot as shown.
+  glm::vec2 MaxOffset() const { return m_rect.max - Position(); }
 
   /// The rect that a placement resolves to inside a parent rect (scale aside).
   static UiRect Resolve(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 anchoredPosition,
@@ -70,6 +78,8 @@ class RectPlacement : public Component {
   friend class UiLayout;
   UiRect m_layoutRect;
   UiRect m_rect;
+  glm::vec2 m_parentScale{1};   // how the parent's layout maps to the screen: shown = layout * scale + offset
+  glm::vec2 m_parentOffset{0};
 };
 
 /// The root of a widget tree; its rect is the whole screen.
@@ -79,10 +89,13 @@ class Canvas : public Component {
   glm::vec2 referenceSize{1280, 720};
   /// Canvases with a higher order draw later (on top).
   int sortOrder = 0;
+  /// A canvas inside another one draws as a tree of its own, in sortOrder among the roots, instead of in its
+  /// place in the outer tree (for pop-ups that must stay on top of what follows them).
+  bool overrideSorting = false;
 
   /// The canvas rect, from the origin to referenceSize.
   UiRect Rect() const { return UiRect{glm::vec2(0), referenceSize}; }
-  /// The live canvases of a world that are not inside another canvas, in drawing order.
+  /// The live canvases of a world that are not inside another canvas (or override sorting), in drawing order.
   static std::vector<Canvas*> RootsOf(const World& world);
 
   /// Joins the live canvases.

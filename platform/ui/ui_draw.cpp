@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_system.h"
 
@@ -146,6 +147,11 @@ void UiSystem::LoadFonts() {
   g_fonts.italic = italic ? italic : g_fonts.regular;
   g_fonts.boldItalic = boldItalic ? boldItalic : g_fonts.bold;
   io.FontDefault = g_fonts.regular;
+  // Labels measure with the drawing fonts once the atlas is built, until then with the same font files.
+  SetUiTextMeasure([](std::string_view text, float size, bool bold, bool italic) {
+    if (!g_fonts.regular || !g_fonts.regular->IsLoaded()) return MeasureWithFontFiles(text, size, bold, italic);
+    return Measure(text, size, bold, italic);
+  });
 }
 
 void UiSystem::ReleaseDeviceObjects() {
@@ -153,6 +159,7 @@ void UiSystem::ReleaseDeviceObjects() {
   for (auto& [slot, texture] : m_device->textures) glDeleteTextures(1, &texture.id);
   m_device.reset();
   g_fonts = UiFonts{};
+  SetUiTextMeasure({});
 }
 
 void UiSystem::Draw() {

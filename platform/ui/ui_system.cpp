@@ -38,7 +38,28 @@ Widget* UiSystem::HitTest(glm::vec2 point) const {
   return nullptr;
 }
 
+bool UiSystem::IsPointerOver(const SceneObject& object) const {
+  for (const Ref<SceneObject>& o : m_hovered)
+    if (o.Get() == &object) return true;
+  return false;
+}
+
 namespace {
+// The live pointer listeners on an object; `live` false also takes disabled ones (they still hear exits).
+std::vector<Ref<Component>> ListenersOn(SceneObject& object, bool live) {
+  std::vector<Ref<Component>> out;
+  for (const auto& c : object.Components())
+    if (dynamic_cast<PointerListener*>(c.get()) && !c->IsBeingDestroyed() && (!live || c->IsActiveAndEnabled()))
+      out.emplace_back(*c);
+  return out;
+}
+
+template <class Call>
+void Tell(const std::vector<Ref<Component>>& listeners, Call call) {
+  for (const Ref<Component>& ref : listeners)
+    if (Component* c = ref.Get()) call(*dynamic_cast<PointerListener*>(c));
+}
+
 // The nearest live button or text input on the object hit or above it.
 Widget* PressTarget(Widget* hit) {
   for (SceneObject* o = hit ? &hit->Object() : nullptr; o; o = o->Parent())
@@ -54,7 +75,10 @@ Widget* PressTarget(Widget* hit) {
 void UiSystem::RoutePointer() {
   Input& input = m_world.input();
   const glm::vec2 point = input.pointerPosition;
-  Widget* target = PressTarget(HitTest(point));
+  Widget* hit = HitTest(point);
+  Widget* target = PressTarget(hit);
+  // Entering comes before any press that lands in the same frame.
+  RouteHover(hit);
   auto* hoveredButton = dynamic_cast<Button*>(target);
 
   for (const UiNode& node : m_nodes)
@@ -84,6 +108,8 @@ void UiSystem::RoutePointer() {
     }
   }
 
+  RouteListenerPresses(hit);
+
   const float wheel = input.GetAxis("Mouse ScrollWheel");
   if (wheel != 0) {
     for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
@@ -94,6 +120,43 @@ void UiSystem::RoutePointer() {
       break;
     }
   }
+}
+
+void UiSystem::RouteListenerPresses(Widget* hit) {
+  Input& input = m_world.input();
+  for (int button = 0; button < 3; ++button) {
+    if (input.GetPointerButtonDown(button)) {
+      m_listenerPress[button].Reset();
+      for (SceneObject* o = hit ? &hit->Object() : nullptr; o; o = o->Parent()) {
+        const std::vector<Ref<Component>> listeners = ListenersOn(*o, true);
+        if (listeners.empty()) continue;
+        m_listenerPress[button] = Ref<SceneObject>(*o);
+        Tell(listeners, [button](PointerListener& l) { l.OnPointerDown(button); });
+        break;
+      }
+    }
+    if (input.GetPointerButtonUp(button)) {
+      SceneObject* pressed = m_listenerPress[button].Get();
+      m_listenerPress[button].Reset();
+      if (pressed) Tell(ListenersOn(*pressed, true), [button](PointerListener& l) { l.OnPointerUp(button); });
+    }
+  }
+}
+
+void UiSystem::RouteHover(Widget* hit) {
+  std::vector<Ref<SceneObject>> now;
+  for (SceneObject* o = hit ? &hit->Object() : nullptr; o; o = o->Parent()) now.emplace_back(*o);
+  auto holds = [](const std::vector<Ref<SceneObject>>& list, const SceneObject* object) {
+    return std::any_of(list.begin(), list.end(), [object](const Ref<SceneObject>& r) { return r.Get() == object; });
+  };
+  const std::vector<Ref<SceneObject>> before = std::move(m_hovered);
+  m_hovered = now;
+  for (const Ref<SceneObject>& ref : before)
+    if (SceneObject* o = ref.Get(); o && !holds(now, o))
+      Tell(ListenersOn(*o, false), [](PointerListener& l) { l.OnPointerExit(); });
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    if (SceneObject* o = it->Get(); o && !holds(before, o))
+      Tell(ListenersOn(*o, true), [](PointerListener& l) { l.OnPointerEnter(); });
 }
 
 void UiSystem::TakeFocus(TextInput& input) {

@@ -6,6 +6,10 @@
 // Pointer rules: a press lands on the topmost pointer target under the pointer and goes to the nearest button or
 // text input on that object or above it; a click is a press and a release on the same button. A press that lands
 // on no text input ends the focused field's edit. The wheel scrolls the innermost scroll view under the pointer.
+// The objects under the pointer are the hit widget's object and everything above it; PointerListeners on them
+// hear enters and exits (outermost first on entering, innermost first on leaving), and presses of any pointer
+// button go to the listeners of the nearest listening object, which later hears the release. A frame's enters
+// and exits come before its presses and releases.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -54,6 +58,8 @@ class UiSystem : public EngineSystem {
   const std::vector<UiNode>& Nodes() const { return m_nodes; }
   /// The topmost pointer target under a point (canvas pixels), or nullptr.
   Widget* HitTest(glm::vec2 point) const;
+  /// Whether the pointer is over the object or something below it (as of the last UI frame).
+  bool IsPointerOver(const SceneObject& object) const;
 
   /// The focused text input, or nullptr.
   TextInput* Focused() const { return m_focus.Get(); }
@@ -78,12 +84,16 @@ class UiSystem : public EngineSystem {
 
  private:
   void RoutePointer();
+  void RouteHover(Widget* hit);
+  void RouteListenerPresses(Widget* hit);
   void Draw();
 
   World& m_world;
   glm::vec2 m_screenSize{1280, 720};
   std::vector<UiNode> m_nodes;
   Ref<Button> m_pressed;
+  std::vector<Ref<SceneObject>> m_hovered;   ///< under the pointer, innermost first
+  Ref<SceneObject> m_listenerPress[3];       ///< where each pointer button went down on a listener
   Ref<TextInput> m_focus;
   Ref<TextInput> m_caretClickInput;  ///< a press placed the caret: resolved when the field is next drawn
   float m_caretClickX = 0;

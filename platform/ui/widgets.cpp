@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/ui_system.h"
 
 namespace veloria {
@@ -87,6 +88,24 @@ std::string Label::PlainText() const {
   std::string out;
   for (const TextRun& r : Runs()) out += r.text;
   return out;
+}
+
+glm::vec2 Label::PreferredSize(float maxWidth) const {
+  const bool wraps = wrap && maxWidth > 0;
+  const TextLayout layout =
+      LayoutRichText(Runs(), fontSize, alignment, wraps ? maxWidth : 0, wraps, MeasureUiText);
+  return {layout.width, layout.height};
+}
+
+Label* FitToText::MeasuredLabel() const {
+  if (Label* l = label.Get()) return l;
+  return Object().GetComponentInChildren<Label>();
+}
+
+glm::vec2 FitToText::FittedSize() const {
+  const Label* l = MeasuredLabel();
+  const float room = maxWidth > 0 ? std::max(1.f, maxWidth - padding.x) : 0;
+  return (l ? l->PreferredSize(room) : glm::vec2(0)) + padding;
 }
 
 bool Button::IsInteractable() const { return interactable && CheckReach(*this, nullptr); }
@@ -319,6 +338,15 @@ VELORIA_REGISTER(Label, Widget) {
   type.Field("verticalAlignment", &Label::verticalAlignment);
   type.Field("wrap", &Label::wrap);
   type.Property("plainText", ValueType::String, [](const Label& l) { return Value(l.PlainText()); });
+  type.Property("preferredSize", ValueType::Vec2, [](const Label& l) { return Value(l.PreferredSize()); });
+  type.Op("PreferredSize", &Label::PreferredSize);
+}
+
+VELORIA_REGISTER(FitToText, Component) {
+  type.Field("label", &FitToText::label);
+  type.Field("padding", &FitToText::padding);
+  type.Field("maxWidth", &FitToText::maxWidth);
+  type.Property("fittedSize", ValueType::Vec2, [](const FitToText& f) { return Value(f.FittedSize()); });
 }
 
 VELORIA_REGISTER(Button, Widget) {

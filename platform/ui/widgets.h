@@ -6,6 +6,11 @@
 // object on the way up is scaled to zero; alpha groups on the way up multiply its alpha and can make it
 // unreachable for the pointer. Widgets are drawn in hierarchy order (a parent before its children, siblings in
 // order, components in the order added), and the pointer lands on the topmost pointer target under it.
+//
+// The pointer is over an object when the topmost pointer target under it lies on that object or below it;
+// components that are PointerListeners hear when the pointer enters and leaves their object, and the presses
+// and releases that land on it. Labels report the size their text needs (PreferredSize), and a FitToText on a
+// placed object sizes it to its label at every layout, so panels can be fitted to their text.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -40,6 +45,22 @@ class Widget : public Component {
   float InheritedAlpha() const;
 };
 
+/// Mixed into a component that wants the pointer's comings and goings on its object:
+/// `class Tip : public Behaviour, public PointerListener`. The UI system calls these once per change, in frame
+/// step 8.
+class PointerListener {
+ public:
+  virtual ~PointerListener() = default;
+  /// The pointer came over the object (or something below it).
+  virtual void OnPointerEnter() {}
+  /// The pointer left the object, or the object stopped being shown under it.
+  virtual void OnPointerExit() {}
+  /// A pointer button (0 primary, 1 secondary, 2 middle) went down on the object, after the widgets' own handling.
+  virtual void OnPointerDown(int /*button*/) {}
+  /// A pointer button came up after it went down on the object (on it or elsewhere).
+  virtual void OnPointerUp(int /*button*/) {}
+};
+
 /// Text with rich-text markup (see rich_text.h).
 class Label : public Widget {
  public:
@@ -59,6 +80,9 @@ class Label : public Widget {
   std::string PlainText() const;
   /// A label prints as its text.
   std::string DisplayText() const override { return text; }
+  /// The size the text needs at its sizes: the widest line and the lines' total height; lines wrap at
+  /// maxWidth when it is above 0 and the label wraps.
+  glm::vec2 PreferredSize(float maxWidth = 0) const;
 
  private:
   mutable std::string m_parsedText;
@@ -256,6 +280,23 @@ class ScrollView : public Widget {
  private:
   friend class UiLayout;
   bool m_pinBottom = false;
+};
+
+/// Sizes its object's placement to the preferred size of a label plus padding, at every layout (the label on
+/// this object, or the first one below it, when none is set). The anchors should meet at one point.
+class FitToText : public Component {
+ public:
+  /// The label measured; absent: the first label on this object or below it.
+  Ref<Label> label;
+  /// Room added around the text: x to the width, y to the height, in pixels.
+  glm::vec2 padding{24, 12};
+  /// Widest the text may grow before it wraps (0: no limit).
+  float maxWidth = 0;
+
+  /// The label that is measured now, or nullptr.
+  Label* MeasuredLabel() const;
+  /// The size the placement gets: the label's preferred size plus padding (padding alone without a label).
+  glm::vec2 FittedSize() const;
 };
 
 /// Why a widget cannot be used now: "" when it can, otherwise a short reason ("X is inactive", "X is scaled to

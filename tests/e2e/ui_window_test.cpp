@@ -70,6 +70,33 @@ TEST(UiWindowTest, ScriptRunsInTheWindow) {
   EXPECT_NE(failed.out.find("FAILED script line 1"), std::string::npos) << failed.out;
 }
 
+// The toolkit demo after its splash: the navigation bar open, a quick message near the bottom and a tooltip over
+// the message button, drawn on top of the warm panels.
+TEST(UiWindowTest, ToolkitDemoShowsMessageTooltipAndMenu) {
+  const std::string dir = TempFolder("window-toolkit");
+  const std::string script = dir + "/t.script", shot = dir + "/toolkit.png";
+  std::ofstream(script) << "frames 2\nclick SplashClose\nseconds 0.6\nclick NavBar\n"
+                           "call ToolkitDemo ToolkitDemoController Say \"Hello from the navigation bar!\"\n"
+                           "pointer 255 420\nseconds 0.7\nscreenshot " << shot << "\n";
+  auto r = RunVeloria({"--scene", "ToolkitDemo", "--data-dir", dir, "--script", script, "--frames", "0"}, WindowEnv());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_EQ(w, 1280);
+  auto at = [&](int x, int yUp) { return pixels + (size_t(h - 1 - yUp) * size_t(w) + size_t(x)) * 4; };
+  // The tooltip's cream box 48 pixels above the message button's centre.
+  EXPECT_GT(at(90, 468)[0], 220) << "tooltip box";
+  EXPECT_GT(at(90, 468)[1], 200) << "tooltip box";
+  // The menu's first option just below the bar's button, orange.
+  const unsigned char* option = at(75, 600);
+  EXPECT_GT(option[0], 180) << "first option";
+  EXPECT_LT(option[2], 120) << "first option";
+  // The quick message's dark box at the bottom middle, a tenth of the height up.
+  EXPECT_LT(at(502, 72)[0], 80) << "message box";
+  stbi_image_free(pixels);
+}
+
 // Device recognition listening with its pop-up on draws a light card with the prompt in the middle of the window.
 TEST(UiWindowTest, ListeningShowsTheOverlayWithItsPrompt) {
   const std::string dir = TempFolder("window-listen");
