@@ -1,10 +1,19 @@
 // "ToolkitDemo": the toolkit's widgets at work on a warm panel: a navigation bar whose options show quick
 // messages, buttons with tooltips, a press-and-release button, a notepad window and the intro splash. A panel
-// of its own on the right is kept for the input devices and the texture tools. The templates the widgets are
-// built from ("ZuQuickMessage", "ZuToolTip", "ZuNavOption", "ZuNotepad") are registered here too.
+// of its own on the right lists the four players' input devices as controllers come and go, and shows a small
+// picture painted with the texture tools and saved as a BMP file in the cache folder. The templates the widgets
+// are built from ("ZuQuickMessage", "ZuToolTip", "ZuNavOption", "ZuNotepad") are registered here too.
+#include <cmath>
+#include <fstream>
+
 #include "content/scene_kit.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
+#include "platform/render/texture.h"
+#include "toolkit/input.h"
+#include "toolkit/texture.h"
 #include "toolkit/widgets.h"
 
 namespace veloria {
@@ -172,6 +181,88 @@ VELORIA_REGISTER(ToolkitDemoController, Behaviour) {
   type.Op("OpenNotepad", &ToolkitDemoController::OpenNotepadNow);
 }
 
+/// Lists the players' devices and paints a picture with the texture tools, saved as "toolkit_demo.bmp".
+class ToolkitDevicesPanel : public Behaviour {
+ public:
+  Ref<Label> devicesLabel;
+  Ref<Label> textureLabel;
+  Ref<RawImage> picture;
+  std::string savedFile = "none";
+  int savedBytes = 0;
+
+  void OnStart() override {
+    PaintPicture();
+    Save();
+  }
+  void OnFrame() override {
+    Label* label = devicesLabel.Get();
+    ZuInputManager* manager = ZuInputManager::Get();
+    if (!label || !manager) return;
+    static const char* kKeys[] = {"arrow keys, right Ctrl, /", "W A S D, space, N", "", ""};
+    std::string text;
+    const Input& input = GetWorld().input();
+    for (size_t i = 0; i < manager->_devices.size(); ++i) {
+      const ZuInputDevice& d = *manager->_devices[i];
+      text.append("Player ").append(std::to_string(i + 1)).append(": ");
+      if (d._engineGamepadID >= 0)
+        text.append("<color=#FFD58C>").append(input.ControllerName(d._engineGamepadID)).append("</color>");
+      else if (i < 2)
+        text.append(kKeys[i]);
+      else
+        text.append("no controller");
+      text.append("\n");
+    }
+    label->text = text;
+  }
+ private:
+  // A sunset: a warm sky from bottom to top, a sun, a hill in the alpha mask's shape, inverted stars.
+  void PaintPicture() {
+    m_picture = std::make_shared<Texture>(24, 24);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const float t = float(y) / 23.f;
+        m_picture->SetPixel(x, y, glm::mix(glm::vec4(0.96f, 0.55f, 0.25f, 1), glm::vec4(0.35f, 0.20f, 0.40f, 1), t));
+      }
+    Tex2DExtension::SetPixelsWithinRadius(*m_picture, 15, 10, 4, {1.0f, 0.86f, 0.45f, 1});
+    auto hill = std::make_shared<Texture>(24, 24);
+    Tex2DExtension::Fill(*hill, {0.30f, 0.42f, 0.22f, 0});
+    for (int x = 0; x < 24; ++x)
+      for (int y = 0; y < 24; ++y)
+        if (float(y) < 6 + 3 * std::sin(float(x) * 0.35f)) hill->SetPixel(x, y, {0.30f, 0.42f, 0.22f, 1});
+    Tex2DExtension::SetPixelsFromTextureWithAlphaMask(*m_picture, *hill, *hill, 1, false);
+    m_picture->Apply();
+    // Shown through a raw image, whose rows run from the top.
+    std::vector<uint8_t> rgba;
+    for (int y = m_picture->Height() - 1; y >= 0; --y)
+      for (int x = 0; x < m_picture->Width(); ++x) {
+        const glm::vec4 c = m_picture->GetPixel(x, y);
+        for (int k = 0; k < 4; ++k) rgba.push_back(Tex2DExtensionBMP::ChannelToByte(c[k]));
+      }
+    if (RawImage* raw = picture.Get()) raw->SetPixels(m_picture->Width(), m_picture->Height(), std::move(rgba));
+  }
+  void Save() {
+    const std::vector<uint8_t> bytes = Tex2DExtensionBMP::EncodeToBMP(*m_picture);
+    const std::filesystem::path path = CacheFolder() / "toolkit_demo.bmp";
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+      Log::Warning("the toolkit demo could not write " + path.string());
+      return;
+    }
+    savedFile = path.filename().string();
+    savedBytes = int(bytes.size());
+    if (Label* l = textureLabel.Get())
+      l->text = "Painted with the texture tools and saved as <b>" + savedFile + "</b> (" + std::to_string(savedBytes) +
+                " bytes) in the cache folder";
+  }
+  std::shared_ptr<Texture> m_picture;
+};
+
+VELORIA_REGISTER(ToolkitDevicesPanel, Behaviour) {
+  type.Field("savedFile", &ToolkitDevicesPanel::savedFile);
+  type.Field("savedBytes", &ToolkitDevicesPanel::savedBytes);
+}
+
 VELORIA_SCENE("ToolkitDemo") {
   using namespace scene_kit;
   world.CreateObject("ZuQuickMessageManager").AddComponent<ZuQuickMessageManager>([](ZuQuickMessageManager& m) {
@@ -238,16 +329,33 @@ VELORIA_SCENE("ToolkitDemo") {
   AddLabel(footer, "Open <b>Menu</b> for the navigation bar  \xC2\xB7  messages stay longer the longer they are", 16,
            TextAlign::Center, {0.92f, 0.80f, 0.66f, 1});
 
-  // Kept for the input-device list and the texture tools, which fill it in themselves.
+  // The players' input devices and a picture made with the texture tools.
   SceneObject& devices = Placed(world, "DevicesPanel", canvas, {-40, -10}, {360, 600}, {1, 0.5f});
   devices.GetComponent<RectPlacement>()->pivot = glm::vec2(1, 0.5f);
   AddPanel(devices, {0.26f, 0.17f, 0.13f, 0.97f}, 16);
   SceneObject& devicesTitle = Placed(world, "DevicesTitle", devices, {0, -36}, {320, 40}, {0.5f, 1});
   AddLabel(devicesTitle, "<b>Input devices & textures</b>", 20, TextAlign::Left, kCream);
-  world.CreateObject("DevicesContent", &devices).AddComponent<RectPlacement>([](RectPlacement& p) {
+  SceneObject& devicesContent = world.CreateObject("DevicesContent", &devices);
+  devicesContent.AddComponent<RectPlacement>([](RectPlacement& p) {
     p.Stretch();
     p.sizeDelta = {-40, -100};
     p.anchoredPosition = {0, -30};
+  });
+  world.CreateObject("ZuInputManager").AddComponent<ZuInputManager>();
+  SceneObject& playersTitle = Placed(world, "PlayersTitle", devicesContent, {0, 0}, {320, 28}, {0.5f, 1});
+  AddLabel(playersTitle, "Players", 18, TextAlign::Left, {1, 0.85f, 0.55f, 1});
+  SceneObject& players = Placed(world, "PlayersList", devicesContent, {0, -34}, {320, 120}, {0.5f, 1});
+  Label& playersLabel = AddLabel(players, "", 17, TextAlign::Left, kCream);
+  playersLabel.verticalAlignment = VerticalAlign::Top;
+  SceneObject& pictureTitle = Placed(world, "PictureTitle", devicesContent, {0, -176}, {320, 28}, {0.5f, 1});
+  AddLabel(pictureTitle, "Texture tools", 18, TextAlign::Left, {1, 0.85f, 0.55f, 1});
+  SceneObject& picture = Placed(world, "Picture", devicesContent, {0, -212}, {240, 240}, {0.5f, 1});
+  SceneObject& pictureNote = Placed(world, "PictureNote", devicesContent, {0, 0}, {320, 60}, {0.5f, 0});
+  Label& pictureLabel = AddLabel(pictureNote, "", 15, TextAlign::Left, {0.95f, 0.84f, 0.70f, 1});
+  devices.AddComponent<ToolkitDevicesPanel>([&](ToolkitDevicesPanel& p) {
+    p.devicesLabel = Ref<Label>(playersLabel);
+    p.textureLabel = Ref<Label>(pictureLabel);
+    p.picture = Ref<RawImage>(picture.AddComponent<RawImage>());
   });
 
   // The intro splash on top of everything until it is closed.

@@ -8,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween.h"
@@ -484,7 +485,15 @@ void ZuIntroSplash::OnClickedClose() {
   });
 }
 
-void ZuIntroSplash::OnClickedLogo() { ZuUtil::PopupUnblockOpenURL(kToolkitSite); }
+void ZuIntroSplash::OnClickedLogo() {
+  const Settings* settings = GetWorld().Services().settings;
+  const std::string site = settings ? settings->Get(kToolkitSiteSetting) : std::string();
+  if (site.empty()) {
+    Log::Info("the toolkit's web site is not set (toolkit_site_url)");
+    return;
+  }
+  ZuUtil::PopupUnblockOpenURL(site);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Registration

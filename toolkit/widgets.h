@@ -270,11 +270,12 @@ class ZuNotepad : public veloria::Behaviour {
 };
 
 /// An intro splash: fades in when it starts; its close button fades it out and destroys it, a click on its
-/// logo opens the toolkit's web site in the system browser.
+/// logo opens the toolkit's web site in the system browser (the `toolkit_site_url` setting, which has no built-in
+/// value: with none set the click only says so in the log).
 class ZuIntroSplash : public veloria::Behaviour {
  public:
-  /// The web site the logo opens.
-  static constexpr const char* kToolkitSite = "https://zu.veloria.games/toolkit";
+  /// The setting that holds the web site the logo opens.
+  static constexpr const char* kToolkitSiteSetting = "toolkit_site_url";
 
   /// The close button.
   veloria::Ref<veloria::Button> m_closeButton;

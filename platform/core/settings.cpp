@@ -25,6 +25,8 @@ const std::vector<SettingInfo>& Settings::Known() {
       {"window_width", "VELORIA_WINDOW_WIDTH", "width", "1280", "window width in pixels"},
       {"window_height", "VELORIA_WINDOW_HEIGHT", "height", "720", "window height in pixels"},
       {"vsync", "VELORIA_VSYNC", "vsync", "1", "vertical sync (1 on, 0 off)"},
+      {"toolkit_site_url", "VELORIA_TOOLKIT_SITE_URL", "toolkit-site-url", "",
+       "web page the toolkit's intro splash opens from its logo"},
       {"fall_limit", "VELORIA_FALL_LIMIT", "fall-limit", "-100",
        "height below which a falling object is deactivated (metres)"},
       {"companion_memory", "VELORIA_COMPANION_MEMORY", "companion-memory", "0",
