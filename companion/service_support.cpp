@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/net/percent_encode.h"
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/net/http_routine.h"
@@ -187,21 +188,6 @@ veloria::Routine JsonRequestRoutine(veloria::World& world, JsonService service, 
   if (callback) callback(db, std::make_shared<const nlohmann::json>(std::move(*root)));
 }
 
-std::string EncodePathSegment(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '_' || c == '~';
-    if (unreserved) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EncodePathSegment(std::string_view value) { return veloria::PercentEncode(value, true); }
 
 }  // namespace companion

@@ -6,6 +6,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/net/http.h"
+#include "platform/net/percent_encode.h"
 #include "platform/net/http_routine.h"
 
 using namespace veloria;
@@ -14,23 +15,6 @@ namespace {
 
 constexpr std::string_view kTag = "social";
 
-// Percent-encodes every byte but the unreserved ones (letters, digits, '-', '.', '_', '~').
-std::string PercentEncode(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 // The text with the token, as given and as it went into the query, replaced.
 std::string WithoutToken(std::string text, std::string_view token) {

@@ -297,6 +297,8 @@ struct PhysicsSystem::Impl {
 
   // --- Pairs (section 5) ---
   void EndPairsOf(ColliderProxy& p, std::vector<PairEntry>& ended);
+  /// Drops a pair's key from one collider's list (swap with the last: lists are short and unordered).
+  void ForgetPairKey(uint32_t colliderId, uint64_t key);
   void ScanManifolds(std::vector<PairEntry>& entered, std::vector<Contact>& enteredContacts,
                      std::vector<PairEntry>& exited);
   void Deliver(const PairEntry& pair, bool enter, const Contact* contactA);
@@ -942,19 +944,20 @@ void PhysicsSystem::Impl::ScanManifolds(std::vector<PairEntry>& entered, std::ve
     const uint64_t key = it->first;
     it = pairs.erase(it);
     if (e.trigger) --triggerPairs;
-    for (uint32_t id : {e.idA, e.idB}) {
-      auto p = colliders.find(id);
-      if (p != colliders.end()) {
-        auto& list = p->second->pairs;
-        auto at = std::find(list.begin(), list.end(), key);
-        if (at != list.end()) {
-          *at = list.back();
-          list.pop_back();
-        }
-      }
-    }
+    ForgetPairKey(e.idA, key);
+    ForgetPairKey(e.idB, key);
     if (e.entered) exited.push_back(std::move(e));
   }
+}
+
+void PhysicsSystem::Impl::ForgetPairKey(uint32_t colliderId, uint64_t key) {
+  auto p = colliders.find(colliderId);
+  if (p == colliders.end()) return;
+  auto& list = p->second->pairs;
+  auto at = std::find(list.begin(), list.end(), key);
+  if (at == list.end()) return;
+  *at = list.back();
+  list.pop_back();
 }
 
 void PhysicsSystem::Impl::EndPairsOf(ColliderProxy& p, std::vector<PairEntry>& ended) {
@@ -964,16 +967,7 @@ void PhysicsSystem::Impl::EndPairsOf(ColliderProxy& p, std::vector<PairEntry>& e
     PairEntry e = std::move(it->second);
     pairs.erase(it);
     if (e.trigger) --triggerPairs;
-    const uint32_t other = e.idA == p.id ? e.idB : e.idA;
-    auto o = colliders.find(other);
-    if (o != colliders.end()) {
-      auto& list = o->second->pairs;
-      auto at = std::find(list.begin(), list.end(), key);
-      if (at != list.end()) {
-        *at = list.back();
-        list.pop_back();
-      }
-    }
+    ForgetPairKey(e.idA == p.id ? e.idB : e.idA, key);
     if (e.entered) ended.push_back(std::move(e));
   }
   p.pairs.clear();
