@@ -87,9 +87,10 @@ bool ZuSocket::Connect(std::string host, int port) {
   ResetErrors();
   {
     std::lock_guard lock(m_eventLock);
-    m_events.clear();
+    m_framed.clear();
     m_lines.clear();
   }
+  m_events.clear();
   m_buffPos.store(0);
   m_joinTerminator = false;
   _ipAddress.clear();
@@ -200,8 +201,38 @@ void ZuSocket::WritePacket(const ZuDB& packet) {
 
 // ---- the queues ----
 
+// Turns the packets the receiving thread framed since the last call into events, oldest first.
+void ZuSocket::TakeFramed() const {
+  {
+    std::lock_guard lock(m_eventLock);
+    if (m_framed.empty()) return;
+    m_converting.swap(m_framed);
+  }
+  // Each packet is preceded by its size as framed (a native 32-bit count), whatever length convention it used.
+  std::size_t at = 0;
+  while (at + sizeof(std::uint32_t) <= m_converting.size()) {
+    std::uint32_t total = 0;
+    std::memcpy(&total, m_converting.data() + at, sizeof total);
+    at += sizeof total;
+    if (total < 6 || at + total > m_converting.size()) break;  // cannot happen: the receiving thread framed it
+    const std::span<const std::uint8_t> packet(m_converting.data() + at, total);
+    if (ReadInt16(packet.data() + 4) == PACKET_TYPE_DB) {
+      auto db = std::make_shared<ZuDB>();
+      int index = 0;
+      if (db->DeSerialize(packet, index))
+        m_events.push_back({std::move(db), {}});
+      else
+        Log::Warning("ZuSocket: dropped a record packet that could not be read");
+    } else {
+      m_events.push_back({nullptr, std::vector<std::uint8_t>(packet.begin(), packet.end())});
+    }
+    at += total;
+  }
+  m_converting.clear();
+}
+
 std::optional<ZuSocketEvent> ZuSocket::PopNextEvent() {
-  std::lock_guard lock(m_eventLock);
+  TakeFramed();
   if (m_events.empty()) return std::nullopt;
   ZuSocketEvent event = std::move(m_events.front());
   m_events.pop_front();
@@ -209,7 +240,7 @@ std::optional<ZuSocketEvent> ZuSocket::PopNextEvent() {
 }
 
 int ZuSocket::GetEventCount() const {
-  std::lock_guard lock(m_eventLock);
+  TakeFramed();
   return static_cast<int>(m_events.size());
 }
 
@@ -300,8 +331,8 @@ bool ZuSocket::ConsumePackets() {
   const int held = m_buffPos.load(std::memory_order_relaxed);
   const std::uint8_t* bytes = m_mainBuf.data();
   const bool wholePacket = m_wholePacketLength.load(std::memory_order_relaxed);
-  // The packets of one read go into the queue under one lock, so the main thread taking events rarely waits.
-  std::vector<ZuSocketEvent> ready;
+  // Whole packets are framed here and handed over as bytes, all of one read under one lock; the main thread
+  // makes them events (records included) when it asks for them.
   bool framed = true;
   int at = 0;
   while (held - at >= 6) {
@@ -319,22 +350,19 @@ bool ZuSocket::ConsumePackets() {
       break;
     }
     if (held - at < total) break;
-    const std::span<const std::uint8_t> packet(bytes + at, static_cast<std::size_t>(total));
-    if (ReadInt16(bytes + at + 4) == PACKET_TYPE_DB) {
-      auto db = std::make_shared<ZuDB>();
-      int index = 0;
-      if (db->DeSerialize(packet, index))
-        ready.push_back({std::move(db), {}});
-      else
-        Log::Warning("ZuSocket: dropped a record packet that could not be read");
-    } else {
-      ready.push_back({nullptr, std::vector<std::uint8_t>(packet.begin(), packet.end())});
-    }
+    const std::uint32_t size = static_cast<std::uint32_t>(total);
+    const auto* sizeBytes = reinterpret_cast<const std::uint8_t*>(&size);
+    m_readyBytes.insert(m_readyBytes.end(), sizeBytes, sizeBytes + sizeof size);
+    m_readyBytes.insert(m_readyBytes.end(), bytes + at, bytes + at + total);
     at += static_cast<int>(total);
   }
-  if (!ready.empty()) {
+  if (!m_readyBytes.empty()) {
     std::lock_guard lock(m_eventLock);
-    for (ZuSocketEvent& event : ready) m_events.push_back(std::move(event));
+    if (m_framed.empty())
+      m_framed.swap(m_readyBytes);
+    else
+      m_framed.insert(m_framed.end(), m_readyBytes.begin(), m_readyBytes.end());
+    m_readyBytes.clear();
   }
   if (!framed) return false;
   Compact(at);

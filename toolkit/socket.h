@@ -110,8 +110,8 @@ class ZuSocket : public veloria::Behaviour {
 
   /// The connection, or none.
   std::unique_ptr<veloria::TcpConnection> _tcpClient;
-  /// Received packets, oldest first (guarded by the event lock).
-  std::deque<ZuSocketEvent> m_events;
+  /// Received packets, oldest first (main thread: the receiving thread hands over framed bytes, see m_framed).
+  mutable std::deque<ZuSocketEvent> m_events;
   /// Received bytes not yet consumed, from offset 0 (receiving thread only).
   std::vector<std::uint8_t> m_mainBuf = std::vector<std::uint8_t>(kBufferSize);
   /// Scratch space used to move the unconsumed rest to the front (receiving thread only).
@@ -135,8 +135,14 @@ class ZuSocket : public veloria::Behaviour {
   bool ConsumeLines(bool atEnd);
   bool ConsumePackets();
   void Compact(int consumed);
+  void TakeFramed() const;
 
-  mutable std::mutex m_eventLock;  // m_events and m_lines
+  mutable std::mutex m_eventLock;  // m_framed and m_lines
+  // Whole packets framed by the receiving thread, back to back, waiting to become events on the main thread:
+  // records are made and freed on one thread, and the receiving thread allocates nothing per packet.
+  mutable std::vector<std::uint8_t> m_framed;
+  mutable std::vector<std::uint8_t> m_converting;  // main thread: the batch being turned into events
+  std::vector<std::uint8_t> m_readyBytes;          // receiving thread: one read's packets before the hand-over
   mutable std::mutex m_errorLock;  // m_errorCode and m_errorString
   std::deque<std::string> m_lines;
   std::atomic<bool> m_lineMode{false};
