@@ -213,6 +213,12 @@ TEST_F(HttpClientTest, ConnectTimeoutEndsAnUnansweredConnect) {
     ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     fillers.push_back(fd);
   }
+  // Let the fillers' handshakes finish first (a busy machine may not have run them yet), so the queue is full
+  // before the client's turn; those the queue cannot take stay pending.
+  for (int fd : fillers) {
+    pollfd p{fd, POLLOUT, 0};
+    ::poll(&p, 1, 200);
+  }
   m_client.SetConnectTimeoutSeconds(1);
   const auto start = std::chrono::steady_clock::now();
   auto transfer = SendAndWait(HttpRequest("GET", full.Url("/")));
