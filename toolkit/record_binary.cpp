@@ -387,23 +387,24 @@ bool ZuBinary::SerializeString(std::string* s, std::span<const std::uint8_t> byt
 void ZuDB::Serialize(std::span<std::uint8_t> buffer, int packetType, int& index) const {
   // The variant's first alternative is the empty value and its last the opaque one: neither has a binary form.
   constexpr std::size_t kOpaque = std::variant_size_v<ZuValue::Storage> - 1;
-  int pairs = 0;
-  for (const auto& [key, value] : m_database) {
-    const std::size_t alternative = value.Raw().index();
-    if (alternative != 0 && alternative != kOpaque)
-      ++pairs;
-    else
-      Log::Warning(key + " can't be serialized, we don't know how to have a " + value.TypeName());
+  // Only a record of more pairs than a packet holds needs counting before anything is written.
+  if (m_database.size() > static_cast<std::size_t>(kMaxPacketPairs)) {
+    int writable = 0;
+    for (const auto& [key, value] : m_database) {
+      const std::size_t alternative = value.Raw().index();
+      writable += alternative != 0 && alternative != kOpaque;
+    }
+    if (writable > kMaxPacketPairs)
+      throw ZuDBPacketError("a packet holds at most " + std::to_string(kMaxPacketPairs) + " pairs, not " +
+                            std::to_string(writable));
   }
-  if (pairs > kMaxPacketPairs)
-    throw ZuDBPacketError("a packet holds at most " + std::to_string(kMaxPacketPairs) + " pairs, not " +
-                          std::to_string(pairs));
 
   const int start = index;
   int at = index;
   ZuBinary::SerializeInt32(0, buffer, at);  // the length, filled in last
   ZuBinary::SerializeInt16(static_cast<std::int16_t>(packetType), buffer, at);
-  ZuBinary::SerializeInt16(static_cast<std::int16_t>(pairs), buffer, at);
+  ZuBinary::SerializeInt16(0, buffer, at);  // the pair count, filled in last
+  int pairs = 0;
   for (const auto& pair : m_database) {
     const std::string& key = pair.first;
     std::visit(
@@ -416,12 +417,17 @@ void ZuDB::Serialize(std::span<std::uint8_t> buffer, int packetType, int& index)
               PutString(v, buffer, at);
             else
               Write<T>(v, buffer, at);
+            ++pairs;
+          } else {
+            Log::Warning(key + " can't be serialized, we don't know how to have a " + pair.second.TypeName());
           }
         },
         pair.second.Raw());
   }
-  int lengthAt = start;
-  ZuBinary::SerializeInt32(at - start - 6, buffer, lengthAt);
+  int headerAt = start;
+  ZuBinary::SerializeInt32(at - start - 6, buffer, headerAt);
+  headerAt = start + 6;
+  ZuBinary::SerializeInt16(static_cast<std::int16_t>(pairs), buffer, headerAt);
   index = at;
 }
 
