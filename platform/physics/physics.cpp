@@ -294,6 +294,13 @@ struct PhysicsSystem::Impl {
   void TakeBodyPose(BodyProxy& b);
 
   static void SubtreeProxies(SceneObject& object, std::vector<ColliderProxy*>& out);
+  /// Takes a built collider out of the simulation to be built again at the next sync (its owner changed).
+  void Requeue(ColliderProxy& p) {
+    if (p.pending) return;
+    UnbuildCollider(p);
+    p.pending = true;
+    pendingColliders.push_back(&p);
+  }
 
   // --- Pairs (section 5) ---
   void EndPairsOf(ColliderProxy& p, std::vector<PairEntry>& ended);
@@ -1172,6 +1179,20 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 // Walks the broadphase along a ray and tests each candidate: boxes and spheres exactly (a slab test, a quadratic),
 // which is several times cheaper than the general convex cast; every other shape through Bullet's own test. A
 // ray that starts inside a box or sphere does not hit it.
+// A box's or sphere's pose and size as the ray tree's exact tests take them.
+RayTreeItem ShapeItem(const btCollisionShape& shape, const btTransform& xf) {
+  RayTreeItem it;
+  const int type = shape.getShapeType();
+  it.kind = type == BOX_SHAPE_PROXYTYPE      ? RayTreeItem::Box
+            : type == SPHERE_SHAPE_PROXYTYPE ? RayTreeItem::Sphere
+                                             : RayTreeItem::Other;
+  it.center = ToGlm(xf.getOrigin());
+  it.rotation = ToGlm(xf.getRotation());
+  if (it.kind == RayTreeItem::Box) it.half = ToGlm(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+  if (it.kind == RayTreeItem::Sphere) it.half = glm::vec3(static_cast<const btSphereShape&>(shape).getRadius());
+  return it;
+}
+
 struct FastRay : btBroadphaseRayCallback {
   RayCallback& cb;
   btTransform fromT, toT;
@@ -1210,43 +1231,14 @@ struct FastRay : btBroadphaseRayCallback {
     const btCollisionShape* shape = obj->getCollisionShape();
     const btTransform& xf = obj->getWorldTransform();
     const int type = shape->getShapeType();
-    if (type == BOX_SHAPE_PROXYTYPE) {
-      const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      const btVector3 o = xf.invXform(from);
-      const btVector3 d = xf.getBasis().transpose() * (to - from);  // whole segment: t in 0..1 is the fraction
-      btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
-      int axis = -1;
-      for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < btScalar(1e-12)) {
-          if (o[i] < -half[i] || o[i] > half[i]) return true;
-          continue;
-        }
-        btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > enter) {
-          enter = t1;
-          axis = i;
-        }
-        exit = std::min(exit, t2);
-        if (enter > exit) return true;
-      }
-      if (axis < 0 || enter < 0 || enter > 1) return true;
-      btVector3 n(0, 0, 0);
-      n[axis] = d[axis] > 0 ? -1 : 1;
-      Report(obj, xf.getBasis() * n, enter);
-      return true;
-    }
-    if (type == SPHERE_SHAPE_PROXYTYPE) {
-      const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
-      const btVector3 m = from - xf.getOrigin();
-      const btVector3 d = to - from;
-      const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
-      if (c <= 0) return true;  // starts inside
-      const btScalar disc = b * b - a * c;
-      if (disc < 0 || b > 0) return true;
-      const btScalar t = (-b - std::sqrt(disc)) / a;
-      if (t < 0 || t > 1) return true;
-      Report(obj, (m + d * t) / r, t);
+    if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+      const RayTreeItem it = ShapeItem(*shape, xf);
+      const glm::vec3 a = ToGlm(from), d = ToGlm(to - from);
+      float t = 0;
+      glm::vec3 n;
+      const bool hit =
+          type == BOX_SHAPE_PROXYTYPE ? RayTree::TestBox(it, a, d, &t, &n) : RayTree::TestSphere(it, a, d, &t, &n);
+      if (hit) Report(obj, ToBt(n), t);
       return true;
     }
     btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, xf, cb);
@@ -1257,25 +1249,9 @@ struct FastRay : btBroadphaseRayCallback {
 // The closest hit along a ray: walks both broadphase trees nearest box first and skips every box that starts
 // beyond the best hit so far, so a long ray costs little more than a short one.
 void WalkNearestFirst(const btDbvtBroadphase& broadphase, FastRay& ray) {
-  const btVector3 o = ray.from;
-  const btVector3 d = ray.to - ray.from;
-  btVector3 inv;
-  for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
-  // Entry fraction of the segment into a node's box, or > 1 when it misses. An axis the ray runs along has an
-  // inverse of about 1e18, which makes its slab all-or-nothing without a branch.
-  bool sign[3];
-  for (int i = 0; i < 3; ++i) sign[i] = inv[i] < 0;
+  const SegmentSlabs slabs(ToGlm(ray.from), ToGlm(ray.to));
   auto entry = [&](const btDbvtNode* n) {
-    const btVector3& mn = n->volume.Mins();
-    const btVector3& mx = n->volume.Maxs();
-    btScalar lo = 0, hi = ray.cb.m_closestHitFraction;
-    for (int i = 0; i < 3; ++i) {
-      const btScalar t1 = ((sign[i] ? mx[i] : mn[i]) - o[i]) * inv[i];
-      const btScalar t2 = ((sign[i] ? mn[i] : mx[i]) - o[i]) * inv[i];
-      lo = t1 > lo ? t1 : lo;
-      hi = t2 < hi ? t2 : hi;
-    }
-    return lo <= hi ? lo : btScalar(2);
+    return slabs.Entry(ToGlm(n->volume.Mins()), ToGlm(n->volume.Maxs()), float(ray.cb.m_closestHitFraction));
   };
   struct Item {
     const btDbvtNode* node;
@@ -1329,19 +1305,8 @@ void PhysicsSystem::Impl::EnsureRayStructures() {
       ColliderProxy& p = *pp;
       p.inTree = p.object && p.inWorld && p.ownerId == 0 && !p.moved && p.usable;
       if (!p.inTree) continue;
-      RayTreeItem it;
       const btCollisionObject& obj = *p.object;
-      const btTransform& xf = obj.getWorldTransform();
-      const int type = p.shape->getShapeType();
-      it.kind = type == BOX_SHAPE_PROXYTYPE      ? RayTreeItem::Box
-                : type == SPHERE_SHAPE_PROXYTYPE ? RayTreeItem::Sphere
-                                                 : RayTreeItem::Other;
-      it.center = ToGlm(xf.getOrigin());
-      it.rotation = ToGlm(xf.getRotation());
-      if (it.kind == RayTreeItem::Box)
-        it.half = ToGlm(static_cast<const btBoxShape*>(p.shape.get())->getHalfExtentsWithMargin());
-      if (it.kind == RayTreeItem::Sphere)
-        it.half = glm::vec3(static_cast<const btSphereShape*>(p.shape.get())->getRadius());
+      RayTreeItem it = ShapeItem(*p.shape, obj.getWorldTransform());
       const btBroadphaseProxy* bp = obj.getBroadphaseHandle();
       it.bounds = {ToGlm(bp->m_aabbMin), ToGlm(bp->m_aabbMax)};
       it.trigger = p.trigger;
@@ -1402,23 +1367,12 @@ bool PhysicsSystem::Raycast(const Ray& ray, float maxDistance, RaycastHit* hit, 
   // Then the movers: one by one when they are few, else through the broadphase trees.
   walker.skipTree = true;
   if (m.movers.size() <= 64) {
-    const btVector3 d = walker.to - walker.from;
+    const SegmentSlabs slabs(cb.from, cb.to);
     for (btCollisionObject* obj : m.movers) {
       const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
       if (!proxy) continue;
-      btScalar lo = 0, hi = cb.m_closestHitFraction;
-      bool overlaps = true;
-      for (int i = 0; i < 3 && overlaps; ++i) {
-        if (d[i] == 0) {
-          overlaps = walker.from[i] >= proxy->m_aabbMin[i] && walker.from[i] <= proxy->m_aabbMax[i];
-          continue;
-        }
-        btScalar t1 = (proxy->m_aabbMin[i] - walker.from[i]) / d[i], t2 = (proxy->m_aabbMax[i] - walker.from[i]) / d[i];
-        if (t1 > t2) std::swap(t1, t2);
-        lo = std::max(lo, t1);
-        hi = std::min(hi, t2);
-        overlaps = lo <= hi;
-      }
+      const bool overlaps = slabs.Entry(ToGlm(proxy->m_aabbMin), ToGlm(proxy->m_aabbMax),
+                                        float(cb.m_closestHitFraction)) <= 1;
       if (overlaps && !walker.process(proxy)) break;
     }
   } else {
@@ -1580,11 +1534,7 @@ void PhysicsSystem::AddCollider(Collider& collider) {
     std::vector<ColliderProxy*> carried;
     Impl::SubtreeProxies(collider.Object(), carried);
     for (ColliderProxy* p : carried)
-      if (p != added && !p->pending) {
-        m_impl->UnbuildCollider(*p);
-        p->pending = true;
-        m_impl->pendingColliders.push_back(p);
-      }
+      if (p != added) m_impl->Requeue(*p);
   }
 }
 
@@ -1603,11 +1553,7 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
     std::vector<ColliderProxy*> carried;
     Impl::SubtreeProxies(collider.Object(), carried);
     for (ColliderProxy* other : carried)
-      if (other != p && other->ownerId == id && !other->pending) {
-        m_impl->UnbuildCollider(*other);
-        other->pending = true;
-        m_impl->pendingColliders.push_back(other);
-      }
+      if (other != p && other->ownerId == id) m_impl->Requeue(*other);
   }
   m_impl->colliders.erase(id);
   for (const PairEntry& e : ended) m_impl->Deliver(e, false, nullptr);
@@ -1625,27 +1571,17 @@ void PhysicsSystem::AddBody(RigidBody& body) {
   // Colliders already built under this body now belong to it.
   std::vector<ColliderProxy*> under;
   Impl::SubtreeProxies(body.Object(), under);
-  for (ColliderProxy* p : under)
-    if (!p->pending) {
-      m_impl->UnbuildCollider(*p);
-      p->pending = true;
-      m_impl->pendingColliders.push_back(p);
-    }
+  for (ColliderProxy* p : under) m_impl->Requeue(*p);
 }
 
 void PhysicsSystem::RemoveBody(RigidBody& body) {
   BodyProxy* b = body.m_proxy;
   if (!b) return;
   // Its colliders become scenery, or another body's, at the next sync; their pairs carry on if they still touch.
-  std::vector<ColliderProxy*> under, owned;
+  std::vector<ColliderProxy*> under;
   Impl::SubtreeProxies(body.Object(), under);
   for (ColliderProxy* p : under)
-    if (p->body == b || p->ownerId == b->id) owned.push_back(p);
-  for (ColliderProxy* p : owned) {
-    m_impl->UnbuildCollider(*p);
-    p->pending = true;
-    m_impl->pendingColliders.push_back(p);
-  }
+    if (p->body == b || p->ownerId == b->id) m_impl->Requeue(*p);
   m_impl->RemoveBodyFromWorld(*b);
   std::erase(m_impl->pendingBodies, b);
   body.m_proxy = nullptr;

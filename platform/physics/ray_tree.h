@@ -27,6 +27,32 @@ struct RayTreeItem {
   void* user = nullptr;            ///< the caller's own handle
 };
 
+/// A segment made ready for box tests: the entry of the segment into an axis-aligned box, as a fraction of it.
+struct SegmentSlabs {
+  glm::vec3 from;
+  glm::vec3 inv;  ///< 1 / (to − from) per axis; an axis the segment runs along gets 1e30
+  bool sign[3];
+  SegmentSlabs(const glm::vec3& a, const glm::vec3& b) : from(a) {
+    const glm::vec3 d = b - a;
+    for (int i = 0; i < 3; ++i) {
+      inv[i] = d[i] == 0 ? 1e30f : 1 / d[i];
+      sign[i] = inv[i] < 0;
+    }
+  }
+  /// Where the segment enters the box, in 0..hi, or 2 when it misses it before hi. The huge inverse of an axis
+  /// the segment runs along makes that slab all-or-nothing without a branch.
+  float Entry(const glm::vec3& mn, const glm::vec3& mx, float hi) const {
+    float lo = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float t1 = ((sign[i] ? mx[i] : mn[i]) - from[i]) * inv[i];
+      const float t2 = ((sign[i] ? mn[i] : mx[i]) - from[i]) * inv[i];
+      lo = t1 > lo ? t1 : lo;
+      hi = t2 < hi ? t2 : hi;
+    }
+    return lo <= hi ? lo : 2.f;
+  }
+};
+
 /// The tree.
 class RayTree {
  public:
@@ -43,6 +69,11 @@ class RayTree {
   bool Nearest(const glm::vec3& from, const glm::vec3& to, float* fraction, glm::vec3* normal,
                const RayTreeItem** item, const Accept& accept, const Other& other) const;
 
+  /// The exact tests: the fraction `*t` along the segment from `from` by `d` where it enters a box or sphere item,
+  /// and the surface normal there; false when it misses or starts inside.
+  static bool TestBox(const RayTreeItem& it, const glm::vec3& from, const glm::vec3& d, float* t, glm::vec3* n);
+  static bool TestSphere(const RayTreeItem& it, const glm::vec3& from, const glm::vec3& d, float* t, glm::vec3* n);
+
  private:
   struct Node {
     glm::vec3 min;
@@ -51,8 +82,6 @@ class RayTree {
     uint32_t count;  ///< leaf: number of items; inner: 0
   };
   uint32_t BuildRange(uint32_t begin, uint32_t end);
-  static bool TestBox(const RayTreeItem& it, const glm::vec3& from, const glm::vec3& d, float* t, glm::vec3* n);
-  static bool TestSphere(const RayTreeItem& it, const glm::vec3& from, const glm::vec3& d, float* t, glm::vec3* n);
 
   std::vector<Node> m_nodes;
   std::vector<RayTreeItem> m_items;
@@ -63,22 +92,8 @@ bool RayTree::Nearest(const glm::vec3& from, const glm::vec3& to, float* fractio
                       const RayTreeItem** item, const Accept& accept, const Other& other) const {
   if (m_nodes.empty()) return false;
   const glm::vec3 d = to - from;
-  glm::vec3 inv;
-  bool sign[3];
-  for (int i = 0; i < 3; ++i) {
-    inv[i] = d[i] == 0 ? 1e30f : 1 / d[i];
-    sign[i] = inv[i] < 0;
-  }
-  auto entry = [&](const Node& n) {
-    float lo = 0, hi = *fraction;
-    for (int i = 0; i < 3; ++i) {
-      const float t1 = ((sign[i] ? n.max[i] : n.min[i]) - from[i]) * inv[i];
-      const float t2 = ((sign[i] ? n.min[i] : n.max[i]) - from[i]) * inv[i];
-      lo = t1 > lo ? t1 : lo;
-      hi = t2 < hi ? t2 : hi;
-    }
-    return lo <= hi ? lo : 2.f;
-  };
+  const SegmentSlabs slabs(from, to);
+  auto entry = [&](const Node& n) { return slabs.Entry(n.min, n.max, *fraction); };
   bool found = false;
   struct Item {
     uint32_t node;
