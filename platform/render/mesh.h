@@ -1,0 +1,136 @@
+// Meshes: triangles with normals, vertex colours, texture coordinates and, for skinned meshes, up to four bone
+// weights per vertex. Content builds them in C++ from primitives and the mesh builder; the renderer uploads a
+// mesh once per version and draws it many times. A mesh is an asset shared by std::shared_ptr.
+//
+// Rules: indices are triangles (three per face, counter-clockwise seen from the front). Normals, colours and
+// texture coordinates are either empty (the renderer uses up, white and zero) or one per position. A skinned mesh
+// has one bone index and weight set per position and one bind pose per bone (the inverse of the bone's
+// mesh-space matrix at bind time). Validate names the first fault; the renderer draws a faulty mesh plainly or
+// not at all and logs that once.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/asset.h"
+
+namespace veloria {
+
+/// An axis-aligned box.
+struct Bounds {
+  glm::vec3 min{0};
+  glm::vec3 max{0};
+  /// The centre of the box.
+  glm::vec3 Center() const { return (min + max) * 0.5f; }
+  /// Half the size along each axis.
+  glm::vec3 Extents() const { return (max - min) * 0.5f; }
+  /// Grows the box to hold a point.
+  void Encapsulate(const glm::vec3& p) {
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
+  /// The box around this one moved by a matrix.
+  Bounds Transformed(const glm::mat4& m) const;
+};
+
+/// Triangles with per-vertex attributes.
+class Mesh : public Asset {
+ public:
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec4> colors;
+  std::vector<glm::vec2> uvs;
+  /// Skinned meshes: four bone indices and weights per vertex (weights sum to 1; unused ones are 0).
+  std::vector<glm::ivec4> boneIndices;
+  std::vector<glm::vec4> boneWeights;
+  /// Skinned meshes: per bone, the inverse of its mesh-space matrix in the bind pose.
+  std::vector<glm::mat4> bindPoses;
+  std::vector<uint32_t> indices;
+
+  /// Box around the positions (RecalculateBounds keeps it).
+  Bounds bounds;
+  /// Raised on every change the renderer must upload again (MarkChanged).
+  uint64_t version = 1;
+
+  /// Recomputes bounds from the positions.
+  void RecalculateBounds();
+  /// Smooth normals from the triangles (area-weighted).
+  void RecalculateNormals();
+  /// Records a change of the data: bounds again and a new version.
+  void MarkChanged();
+  /// Whether the mesh carries bone weights.
+  bool IsSkinned() const { return !boneWeights.empty(); }
+  /// Number of triangles.
+  size_t TriangleCount() const { return indices.size() / 3; }
+  /// Empty when the mesh can be drawn; otherwise the first fault ("no vertices", "a NaN position at vertex 12",
+  /// "bone weights of vertex 3 sum to 0.7", "index 99 is past the 24 vertices", ...).
+  std::string Validate() const;
+};
+
+/// Builds meshes face by face: every primitive is appended in the builder's current transform and colour.
+class MeshBuilder {
+ public:
+  /// The transform applied to what is added next (identity at first).
+  void SetTransform(const glm::mat4& m) { m_transform = m; }
+  const glm::mat4& GetTransform() const { return m_transform; }
+  /// The colour of what is added next (white at first).
+  void SetColor(const glm::vec4& c) { m_color = c; }
+  /// Bone weights given to what is added next (none at first): up to four bones and weights.
+  void SetBones(const glm::ivec4& bones, const glm::vec4& weights) {
+    m_bones = bones;
+    m_weights = weights;
+    m_skinned = true;
+  }
+
+  /// A vertex; returns its index.
+  uint32_t Vertex(const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv = glm::vec2(0));
+  /// A triangle of three vertex indices.
+  void Triangle(uint32_t a, uint32_t b, uint32_t c);
+  /// A flat-shaded triangle with its own three vertices.
+  void FlatTriangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+  /// A flat quad a-b-c-d (counter-clockwise from the front).
+  void FlatQuad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d);
+
+  /// A box of the given size centred at the origin.
+  void Box(const glm::vec3& size);
+  /// A sphere: rings from pole to pole and segments around the Y axis.
+  void Sphere(float radius, int segments = 16, int rings = 10);
+  /// A capsule along Y of total height (ends included) and radius.
+  void Capsule(float radius, float height, int segments = 12, int rings = 4);
+  /// A closed cylinder along Y, centred at the origin.
+  void Cylinder(float radius, float height, int segments = 12);
+  /// A cone along Y from a base of the radius at -height/2 to the tip at +height/2.
+  void Cone(float radius, float height, int segments = 12);
+  /// A plane in XZ facing up, divided into cells.
+  void Plane(const glm::vec2& size, int cellsX = 1, int cellsZ = 1);
+
+  /// Everything added so far is appended from another builder's mesh.
+  void Append(const Mesh& mesh);
+  /// Number of vertices so far.
+  size_t VertexCount() const { return m_mesh.positions.size(); }
+  /// The finished mesh (bounds computed); the builder starts over.
+  std::shared_ptr<Mesh> Build(std::string name);
+
+ private:
+  Mesh m_mesh;
+  glm::mat4 m_transform{1};
+  glm::vec4 m_color{1};
+  glm::ivec4 m_bones{0};
+  glm::vec4 m_weights{1, 0, 0, 0};
+  bool m_skinned = false;
+};
+
+/// One-call primitives (a builder with a single shape, in one colour).
+std::shared_ptr<Mesh> MakeBox(const glm::vec3& size, const glm::vec4& color = glm::vec4(1));
+std::shared_ptr<Mesh> MakeSphere(float radius, const glm::vec4& color = glm::vec4(1), int segments = 16, int rings = 10);
+std::shared_ptr<Mesh> MakeCapsule(float radius, float height, const glm::vec4& color = glm::vec4(1));
+std::shared_ptr<Mesh> MakeCylinder(float radius, float height, const glm::vec4& color = glm::vec4(1), int segments = 12);
+std::shared_ptr<Mesh> MakeCone(float radius, float height, const glm::vec4& color = glm::vec4(1), int segments = 12);
+std::shared_ptr<Mesh> MakePlane(const glm::vec2& size, const glm::vec4& color = glm::vec4(1), int cellsX = 1,
+                                int cellsZ = 1);
+
+}  // namespace veloria
