@@ -91,6 +91,8 @@ bool ZuSocket::Connect(std::string host, int port) {
     m_lines.clear();
   }
   m_events.clear();
+  m_converting.clear();
+  m_convertAt = 0;
   m_buffPos.store(0);
   m_joinTerminator = false;
   _ipAddress.clear();
@@ -201,38 +203,47 @@ void ZuSocket::WritePacket(const ZuDB& packet) {
 
 // ---- the queues ----
 
-// Turns the packets the receiving thread framed since the last call into events, oldest first.
-void ZuSocket::TakeFramed() const {
-  {
-    std::lock_guard lock(m_eventLock);
-    if (m_framed.empty()) return;
-    m_converting.swap(m_framed);
-  }
-  // Each packet is preceded by its size as framed (a native 32-bit count), whatever length convention it used.
-  std::size_t at = 0;
-  while (at + sizeof(std::uint32_t) <= m_converting.size()) {
-    std::uint32_t total = 0;
-    std::memcpy(&total, m_converting.data() + at, sizeof total);
-    at += sizeof total;
-    if (total < 6 || at + total > m_converting.size()) break;  // cannot happen: the receiving thread framed it
-    const std::span<const std::uint8_t> packet(m_converting.data() + at, total);
-    if (ReadInt16(packet.data() + 4) == PACKET_TYPE_DB) {
-      auto db = std::make_shared<ZuDB>();
-      int index = 0;
-      if (db->DeSerialize(packet, index))
-        m_events.push_back({std::move(db), {}});
-      else
-        Log::Warning("ZuSocket: dropped a record packet that could not be read");
-    } else {
-      m_events.push_back({nullptr, std::vector<std::uint8_t>(packet.begin(), packet.end())});
+// Turns framed packets into events, oldest first: until one event is ready, or every packet framed so far when
+// `all`. Popping converts one packet at a time, so a burst of records is not all alive at once.
+void ZuSocket::TakeFramed(bool all) const {
+  for (;;) {
+    if (m_convertAt >= m_converting.size()) {
+      m_converting.clear();
+      m_convertAt = 0;
+      std::lock_guard lock(m_eventLock);
+      if (m_framed.empty()) return;
+      m_converting.swap(m_framed);
     }
-    at += total;
+    // Each packet is preceded by its size as framed (a native 32-bit count), whatever length convention it used.
+    while (m_convertAt + sizeof(std::uint32_t) <= m_converting.size()) {
+      std::uint32_t total = 0;
+      std::memcpy(&total, m_converting.data() + m_convertAt, sizeof total);
+      const std::size_t at = m_convertAt + sizeof total;
+      if (total < 6 || at + total > m_converting.size()) {  // cannot happen: the receiving thread framed it
+        m_convertAt = m_converting.size();
+        break;
+      }
+      m_convertAt = at + total;
+      const std::span<const std::uint8_t> packet(m_converting.data() + at, total);
+      if (ReadInt16(packet.data() + 4) == PACKET_TYPE_DB) {
+        auto db = std::make_shared<ZuDB>();
+        int index = 0;
+        if (!db->DeSerialize(packet, index)) {
+          Log::Warning("ZuSocket: dropped a record packet that could not be read");
+          continue;
+        }
+        m_events.push_back({std::move(db), {}});
+      } else {
+        m_events.push_back({nullptr, std::vector<std::uint8_t>(packet.begin(), packet.end())});
+      }
+      if (!all) return;
+    }
+    if (m_convertAt + sizeof(std::uint32_t) > m_converting.size()) m_convertAt = m_converting.size();
   }
-  m_converting.clear();
 }
 
 std::optional<ZuSocketEvent> ZuSocket::PopNextEvent() {
-  TakeFramed();
+  if (m_events.empty()) TakeFramed(false);
   if (m_events.empty()) return std::nullopt;
   ZuSocketEvent event = std::move(m_events.front());
   m_events.pop_front();
@@ -240,7 +251,7 @@ std::optional<ZuSocketEvent> ZuSocket::PopNextEvent() {
 }
 
 int ZuSocket::GetEventCount() const {
-  TakeFramed();
+  TakeFramed(true);
   return static_cast<int>(m_events.size());
 }
 

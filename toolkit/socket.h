@@ -135,13 +135,14 @@ class ZuSocket : public veloria::Behaviour {
   bool ConsumeLines(bool atEnd);
   bool ConsumePackets();
   void Compact(int consumed);
-  void TakeFramed() const;
+  void TakeFramed(bool all) const;
 
   mutable std::mutex m_eventLock;  // m_framed and m_lines
   // Whole packets framed by the receiving thread, back to back, waiting to become events on the main thread:
   // records are made and freed on one thread, and the receiving thread allocates nothing per packet.
   mutable std::vector<std::uint8_t> m_framed;
   mutable std::vector<std::uint8_t> m_converting;  // main thread: the batch being turned into events
+  mutable std::size_t m_convertAt = 0;             // main thread: where the next packet of m_converting starts
   std::vector<std::uint8_t> m_readyBytes;          // receiving thread: one read's packets before the hand-over
   mutable std::mutex m_errorLock;  // m_errorCode and m_errorString
   std::deque<std::string> m_lines;

@@ -310,6 +310,36 @@ TEST_F(ZuSocketTest, ARecordPacketThatClaimsMoreThanItHoldsIsDroppedAndTheNextOn
   EXPECT_FALSE(log.offMainThread);
 }
 
+TEST_F(ZuSocketTest, PoppingOneAtATimeKeepsTheOrderOfRecordsRawPacketsAndDroppedOnes) {
+  LogCapture log;
+  ConnectToPeer();
+  Bytes liar = Packet(ZuDB("a", 1));
+  liar[6] = 2;
+  const Bytes raw = RawPacket(5, {7, 7});
+  Bytes burst;
+  for (int i = 0; i < 200; ++i) {
+    const Bytes packet = i == 50 ? liar : i % 10 == 3 ? raw : Packet(ZuDB("n", i));
+    burst.insert(burst.end(), packet.begin(), packet.end());
+  }
+  peer.Send(burst);
+  // Popped as they come, with a count taken now and then in between: every good packet once, in order.
+  std::vector<int> seen;
+  ASSERT_TRUE(StepUntil([&] {
+    while (auto event = socket->PopNextEvent()) {
+      seen.push_back(event->m_db ? event->m_db->GetInt32("n") : -1);
+      if (!event->m_db) EXPECT_EQ(event->m_raw, raw);
+      if (seen.size() % 37 == 0) socket->GetEventCount();
+    }
+    return seen.size() == 199;
+  }));
+  std::vector<int> expected;
+  for (int i = 0; i < 200; ++i)
+    if (i != 50) expected.push_back(i % 10 == 3 ? -1 : i);
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(log.Has("dropped a record packet"));
+  EXPECT_FALSE(socket->PopNextEvent());
+}
+
 TEST_F(ZuSocketTest, LengthsThatCannotBeFramedStopReceivingWithAnError) {
   struct Case {
     const char* name;
