@@ -303,30 +303,30 @@ void ApplyPreset(ParticleSystem& s, ParticlePreset preset) {
     case ParticlePreset::Fire:
       s.duration = 2;
       s.prewarm = true;
-      s.maxParticles = 200;
-      s.rateOverTime = 38;
+      s.maxParticles = 240;
+      s.rateOverTime = 60;
       s.shape = EmitterShape::Sphere;
-      s.radius = 0.18f;
-      s.startSpeed = {0.05f, 0.25f};
-      s.startLifetime = {0.55f, 1.0f};
-      s.startSize = {0.28f, 0.45f};
-      s.startColorA = {1, 0.78f, 0.38f, 1};
-      s.startColorB = {1, 0.55f, 0.2f, 1};
-      s.rotationSpeed = {-45, 45};
-      s.gravityModifier = -0.15f;
-      s.drag = 2;
-      s.constantVelocity = {0, 0.9f, 0};
-      s.sizeOverLifetime = AnimationCurve({{0, 0.55f}, {0.25f, 1}, {1, 0.15f}});
-      s.colorOverLifetime = Gradient({{0, {1, 0.95f, 0.75f}}, {0.3f, {1, 0.62f, 0.18f}}, {0.65f, {0.85f, 0.2f, 0.05f}},
-                                      {1, {0.25f, 0.05f, 0.02f}}},
-                                     {{0, 0}, {0.12f, 0.9f}, {0.6f, 0.6f}, {1, 0}});
+      s.radius = 0.2f;
+      s.startSpeed = {0.05f, 0.3f};
+      s.startLifetime = {0.5f, 0.95f};
+      s.startSize = {0.2f, 0.34f};
+      s.startColorA = {1, 0.84f, 0.45f, 1};
+      s.startColorB = {1, 0.5f, 0.16f, 1};
+      s.rotationSpeed = {-60, 60};
+      s.gravityModifier = -0.2f;
+      s.drag = 2.5f;
+      s.constantVelocity = {0, 1.1f, 0};
+      s.sizeOverLifetime = AnimationCurve({{0, 0.7f}, {0.2f, 1}, {1, 0.2f}});
+      s.colorOverLifetime = Gradient({{0, {1, 0.9f, 0.65f}}, {0.35f, {1, 0.58f, 0.16f}}, {0.75f, {0.8f, 0.2f, 0.04f}},
+                                      {1, {0.3f, 0.06f, 0.02f}}},
+                                     {{0, 0}, {0.08f, 0.55f}, {0.4f, 0.4f}, {0.65f, 0.1f}, {1, 0}});
       s.blend = EffectBlend::Additive;
       break;
     case ParticlePreset::Smoke:
       s.duration = 4;
       s.prewarm = true;
       s.maxParticles = 80;
-      s.rateOverTime = 6;
+      s.rateOverTime = 8;
       s.shape = EmitterShape::Sphere;
       s.radius = 0.2f;
       s.startSpeed = {0.05f, 0.15f};
@@ -339,7 +339,7 @@ void ApplyPreset(ParticleSystem& s, ParticlePreset preset) {
       s.drag = 0.8f;
       s.constantVelocity = {0.12f, 0.55f, 0.04f};
       s.sizeOverLifetime = AnimationCurve({{0, 0.5f}, {1, 2.6f}});
-      s.colorOverLifetime = Gradient({{0, {0.75f, 0.72f, 0.7f}}, {1, {1, 1, 1}}}, {{0, 0}, {0.15f, 0.45f}, {0.7f, 0.25f}, {1, 0}});
+      s.colorOverLifetime = Gradient({{0, {0.75f, 0.72f, 0.7f}}, {1, {1, 1, 1}}}, {{0, 0}, {0.15f, 0.38f}, {0.7f, 0.2f}, {1, 0}});
       s.blend = EffectBlend::Alpha;
       break;
     case ParticlePreset::Sparks:
@@ -352,7 +352,7 @@ void ApplyPreset(ParticleSystem& s, ParticlePreset preset) {
       s.coneAngle = 40;
       s.startSpeed = {2.5f, 6};
       s.startLifetime = {0.25f, 0.6f};
-      s.startSize = {0.025f, 0.05f};
+      s.startSize = {0.035f, 0.07f};
       s.startColorA = {1, 0.92f, 0.6f, 1};
       s.startColorB = {1, 0.62f, 0.22f, 1};
       s.gravityModifier = 1;
@@ -368,18 +368,17 @@ void ApplyPreset(ParticleSystem& s, ParticlePreset preset) {
       s.maxParticles = 48;
       s.bursts = {{0, 16}};
       s.shape = EmitterShape::Sphere;
-      s.radius = 0.15f;
-      s.startSpeed = {0.3f, 0.9f};
+      s.radius = 0.2f;
+      s.startSpeed = {0.5f, 1.1f};
       s.startLifetime = {1, 1.8f};
-      s.startSize = {0.25f, 0.45f};
+      s.startSize = {0.3f, 0.5f};
       s.startColorA = {0.8f, 0.7f, 0.52f, 1};
       s.startColorB = {0.66f, 0.56f, 0.4f, 1};
       s.rotationSpeed = {-20, 20};
-      s.gravityModifier = 0.02f;
-      s.drag = 2.5f;
-      s.constantVelocity = {0, 0.12f, 0};
-      s.sizeOverLifetime = AnimationCurve({{0, 0.6f}, {1, 1.8f}});
-      s.colorOverLifetime = Gradient({}, {{0, 0}, {0.1f, 0.5f}, {1, 0}});
+      s.drag = 3;
+      s.constantVelocity = {0, 0.22f, 0};
+      s.sizeOverLifetime = AnimationCurve({{0, 0.6f}, {1, 2}});
+      s.colorOverLifetime = Gradient({}, {{0, 0}, {0.08f, 0.42f}, {1, 0}});
       s.blend = EffectBlend::Alpha;
       break;
     case ParticlePreset::Blood:
@@ -392,7 +391,7 @@ void ApplyPreset(ParticleSystem& s, ParticlePreset preset) {
       s.coneAngle = 30;
       s.startSpeed = {1.5f, 3.5f};
       s.startLifetime = {0.35f, 0.7f};
-      s.startSize = {0.04f, 0.08f};
+      s.startSize = {0.05f, 0.1f};
       s.startColorA = {0.45f, 0.02f, 0.03f, 1};
       s.startColorB = {0.3f, 0, 0.01f, 1};
       s.gravityModifier = 1.2f;
