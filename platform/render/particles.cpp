@@ -266,14 +266,20 @@ void ParticleSystem::CollectEffects(const World& world, EffectDrawList& out) con
     b.rotation = p.rotation;
     batch.billboards.push_back(b);
   }
-  // Blended spots are drawn far to near so that nearer smoke covers farther smoke.
+  // Blended spots are drawn far to near so that nearer smoke covers farther smoke (ties keep emission order).
   if (blend == EffectBlend::Alpha)
     if (const Camera* camera = Camera::Main(world)) {
       const glm::vec3 eye = camera->transform().Position();
-      std::stable_sort(batch.billboards.begin(), batch.billboards.end(), [&](const Billboard& a, const Billboard& b) {
-        const glm::vec3 da = a.position - eye, db = b.position - eye;
-        return glm::dot(da, da) > glm::dot(db, db);
-      });
+      std::vector<std::pair<float, uint32_t>> order(batch.billboards.size());
+      for (size_t i = 0; i < order.size(); ++i) {
+        const glm::vec3 d = batch.billboards[i].position - eye;
+        order[i] = {-glm::dot(d, d), uint32_t(i)};
+      }
+      std::sort(order.begin(), order.end());
+      std::vector<Billboard> sorted;
+      sorted.reserve(order.size());
+      for (const auto& [key, index] : order) sorted.push_back(batch.billboards[index]);
+      batch.billboards = std::move(sorted);
     }
   out.batches.push_back(std::move(batch));
 }
