@@ -140,7 +140,9 @@ void WorldMarker::OnPaint(Painter& painter) {
   if (!label.empty()) {
     const float width = MeasureUiText(label, labelSize, false, false);
     const float below = icon == MarkerIcon::None ? 0.f : size + 4;
-    const glm::vec2 topLeft(c.x - width * 0.5f, c.y - below);
+    // Under the icon, unless that runs off the bottom of the screen (a marker clamped there): then above it.
+    const float top = c.y - below - labelSize < 0 ? c.y + below + labelSize : c.y - below;
+    const glm::vec2 topLeft(c.x - width * 0.5f, top);
     painter.Text(topLeft + glm::vec2(1, -1), label, shade, labelSize);
     painter.Text(topLeft, label, color, labelSize);
   }

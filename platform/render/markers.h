@@ -88,7 +88,7 @@ class WorldMarker : public Behaviour, public Paintable {
   glm::vec4 color{1, 0.82f, 0.35f, 1};
   /// Radius of the icon, pixels.
   float size = 12;
-  /// Text under the icon (none when empty).
+  /// Text under the icon, or above it where under would leave the screen (none when empty).
   std::string label;
   /// Height of the label's text, pixels.
   float labelSize = 16;

@@ -234,15 +234,16 @@ TEST_F(MarksTest, WorldMarkerDrawsItsIconAndLabelOverThePoint) {
   EXPECT_TRUE(Paint().empty()) << "behind the camera, unclamped";
 
   marker.clampToScreen = true;
-  marker.label.clear();
   marker.offset = glm::vec3(0);
   const std::vector<PaintCommand>& edge = Paint();
-  ASSERT_EQ(edge.size(), 3u) << "ring, shade and the arrow";
+  ASSERT_EQ(edge.size(), 5u) << "ring, shade, the arrow and the label";
+  EXPECT_GT(edge[4].points[0].y, edge[1].points[0].y + marker.size) << "at the bottom edge the label goes above";
   EXPECT_NEAR(edge[1].points[0].y, marker.edgeMargin, 1e-3f) << "dead behind sits on the bottom edge";
   const PaintCommand& arrow = edge[2];
   ASSERT_EQ(arrow.shape, PaintShape::Polygon);
   EXPECT_LT(arrow.points[0].y, edge[1].points[0].y) << "the arrow's tip points off the edge";
   marker.showArrow = false;
+  marker.label.clear();
   EXPECT_EQ(Paint().size(), 2u);
 }
 
