@@ -345,7 +345,8 @@ void ApplyPreset(ParticleSystem& s, ParticlePreset preset) {
       s.drag = 0.8f;
       s.constantVelocity = {0.12f, 0.55f, 0.04f};
       s.sizeOverLifetime = AnimationCurve({{0, 0.5f}, {1, 2.6f}});
-      s.colorOverLifetime = Gradient({{0, {0.75f, 0.72f, 0.7f}}, {1, {1, 1, 1}}}, {{0, 0}, {0.15f, 0.38f}, {0.7f, 0.2f}, {1, 0}});
+      s.colorOverLifetime =
+          Gradient({{0, {0.75f, 0.72f, 0.7f}}, {1, {1, 1, 1}}}, {{0, 0}, {0.15f, 0.38f}, {0.7f, 0.2f}, {1, 0}});
       s.blend = EffectBlend::Alpha;
       break;
     case ParticlePreset::Sparks:

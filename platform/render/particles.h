@@ -19,15 +19,15 @@
 // - Randomness comes from the system's own generator, seeded from randomSeed (0: from the object's name and world
 //   position, so two fires side by side differ) when a played system first advances or emits; the same seed and
 //   the same frame times give the same particles.
-// - Emitter shapes lie in the object's local space: a point; a ball of `radius` (emitting outward); a cone along
-//   +Z (the object's forward, as LookAt turns it) whose base disc has `radius`, opening by `coneAngle` degrees at
-//   its rim; a box of `boxSize` (emitting along +Z). The object's scale stretches the shape.
+// - Emitter shapes lie in the object's local space: a point (emitting every way); a ball of `radius` (emitting
+//   outward); a cone along +Z (the object's forward, as LookAt turns it) whose base disc has `radius`, opening by
+//   `coneAngle` degrees at its rim; a box of `boxSize` (emitting along +Z). The object's scale stretches the shape.
 // - Local-space particles move with the object; world-space ones stay where they were emitted. Gravity (9.81 down
 //   times gravityModifier) and constantVelocity act in world space either way. Drag makes a particle's own
 //   velocity die away by a factor e^-drag a second; constantVelocity (wind, the rise of flames) is not slowed.
 // - Over a particle's life (age over lifetime, 0 to 1) its colour is its start colour times colorOverLifetime
 //   and its size its start size times sizeOverLifetime. Sizes are in world units, not scaled by the object.
-// - Non-positive durations play as 0.05 s cycles, with a warning on Play.
+// - A cycle lasts at least 0.05 s; Play warns of a duration that is not positive.
 #pragma once
 
 #include <glm/glm.hpp>
