@@ -30,12 +30,16 @@ struct BillboardBatch {
   std::vector<Billboard> billboards;
 };
 
-/// A polyline in world space of a constant width, facing the camera.
+/// A polyline in world space, facing the camera: of one colour and width, or of one of each per point.
 struct WorldLine {
   std::vector<glm::vec3> points;
   glm::vec4 color{1};
   float width = 0.05f;
   bool loop = false;
+  /// When not empty, one colour per point (blended along each segment), in place of `color`.
+  std::vector<glm::vec4> colors;
+  /// When not empty, one width per point (blended along each segment), in place of `width`.
+  std::vector<float> widths;
 };
 
 /// This frame's effect items.
