@@ -269,6 +269,37 @@ std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) {
   return mesh;
 }
 
+std::shared_ptr<Mesh> FlatShaded(const Mesh& m) {
+  auto out = std::make_shared<Mesh>();
+  out->name = m.name;
+  out->bindPoses = m.bindPoses;
+  const size_t n = m.indices.size() - m.indices.size() % 3;
+  out->positions.reserve(n);
+  out->normals.reserve(n);
+  out->indices.reserve(n);
+  for (size_t i = 0; i < n; i += 3) {
+    const uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
+    if (t[0] >= m.positions.size() || t[1] >= m.positions.size() || t[2] >= m.positions.size()) continue;
+    const glm::vec3 a = m.positions[t[0]], b = m.positions[t[1]], c = m.positions[t[2]];
+    const glm::vec3 cross = glm::cross(b - a, c - a);
+    const float len = glm::length(cross);
+    if (len < 1e-12f) continue;  // a degenerate sliver adds nothing
+    for (uint32_t v : t) {
+      out->indices.push_back(uint32_t(out->positions.size()));
+      out->positions.push_back(m.positions[v]);
+      out->normals.push_back(cross / len);
+      if (!m.colors.empty()) out->colors.push_back(v < m.colors.size() ? m.colors[v] : glm::vec4(1));
+      if (!m.uvs.empty()) out->uvs.push_back(v < m.uvs.size() ? m.uvs[v] : glm::vec2(0));
+      if (!m.boneWeights.empty()) {
+        out->boneIndices.push_back(v < m.boneIndices.size() ? m.boneIndices[v] : glm::ivec4(0));
+        out->boneWeights.push_back(v < m.boneWeights.size() ? m.boneWeights[v] : glm::vec4(1, 0, 0, 0));
+      }
+    }
+  }
+  out->RecalculateBounds();
+  return out;
+}
+
 namespace {
 template <class F>
 std::shared_ptr<Mesh> One(const char* name, const glm::vec4& color, F&& add) {

@@ -113,6 +113,10 @@ class MeshBuilder {
   bool m_skinned = false;
 };
 
+/// A copy of a mesh with every triangle given its own vertices and face normal: the faceted low-poly look.
+/// Colours, texture coordinates and bone weights are kept per corner.
+std::shared_ptr<Mesh> FlatShaded(const Mesh& mesh);
+
 /// One-call primitives (a builder with a single shape, in one colour).
 std::shared_ptr<Mesh> MakeBox(const glm::vec3& size, const glm::vec4& color = glm::vec4(1));
 std::shared_ptr<Mesh> MakeSphere(float radius, const glm::vec4& color = glm::vec4(1), int segments = 16, int rings = 10);

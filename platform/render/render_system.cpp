@@ -266,7 +266,8 @@ void RenderSystem::CollectLights(World& world, const Frustum& view) {
     if (!l) return d;
     d.present = true;
     d.direction = glm::normalize(l->Direction());
-    d.radiance = l->color * l->intensity;
+    d.color = l->color;
+    d.intensity = l->intensity;
     d.shadows = l->shadows;
     return d;
   };
@@ -275,7 +276,7 @@ void RenderSystem::CollectLights(World& world, const Frustum& view) {
   std::stable_sort(points.begin(), points.end(), [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
   if (points.size() > size_t(kMaxPointLights)) points.resize(size_t(kMaxPointLights));
   for (const Candidate& c : points)
-    f.pointLights.push_back({c.light->transform().Position(), c.light->range, c.light->color * c.light->intensity});
+    f.pointLights.push_back({c.light->transform().Position(), c.light->range, c.light->color, c.light->intensity});
 }
 
 void RenderSystem::FitShadow(const Frustum&) {

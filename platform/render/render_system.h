@@ -102,8 +102,8 @@ struct DirectionalLightData {
   bool present = false;
   /// The way the light travels (unit).
   glm::vec3 direction{0, -1, 0};
-  /// Colour times intensity.
-  glm::vec3 radiance{0};
+  glm::vec3 color{1};
+  float intensity = 0;
   bool shadows = false;
 };
 
@@ -111,8 +111,8 @@ struct DirectionalLightData {
 struct PointLightData {
   glm::vec3 position{0};
   float range = 10;
-  /// Colour times intensity.
-  glm::vec3 radiance{0};
+  glm::vec3 color{1};
+  float intensity = 0;
 };
 
 /// A sea as the frame draws it.
