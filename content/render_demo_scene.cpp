@@ -107,8 +107,8 @@ std::shared_ptr<HeightField> IslandField() {
       const float land = glm::clamp(1 - d / 82, -1.f, 1.f);
       const float hills = FractalNoise(x * 0.02f, 0.7f, z * 0.02f, 4, 2, 0.5f, kSeed + 1) * 0.5f + 0.5f;
       const float ridge = RidgeNoise(x * 0.013f + 3.1f, 0.4f, z * 0.013f, 4, 2, 0.5f);
-      float h = land > 0 ? std::pow(land, 0.9f) * (5 + hills * 9 + ridge * ridge * 16 * land) : land * 7;
-      h -= 1.2f;
+      float h = land > 0 ? std::pow(land, 0.6f) * (3.5f + hills * 11) + ridge * ridge * 30 * land * land : land * 8;
+      h -= 1.0f;
       field->heights.push_back(std::max(h, -6.f));
     }
   return field;
@@ -228,7 +228,7 @@ VELORIA_SCENE("RenderDemo") {
   const std::shared_ptr<HeightField> island = IslandField();
 
   SceneObject& cam = world.CreateObject("Main Camera");
-  cam.transform().localPosition = {-28, 34, -112};
+  cam.transform().localPosition = {-34, 42, -132};
   cam.transform().LookAt({6, 4, 4});
   cam.AddComponent<Camera>([](Camera& c) {
     c.fieldOfView = 55;
