@@ -166,15 +166,14 @@ uniform bool uReceiveShadows;
 void main() {
   vec4 base = vColor * uMaterialColor;
   if (uTextured) base *= texture(uTexture, vUv);
-  vec3 albedo = ToLinear(base.rgb);
-  vec3 color;
   if (uUnlit) {
-    color = albedo;
-  } else {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    color = Fog(Shade(albedo, n, vWorld, uSmoothness, uReceiveShadows), vWorld);
+    // Exactly the colour given, with its glow.
+    oColor = vec4(clamp(base.rgb + uEmission, 0.0, 1.0), base.a);
+    return;
   }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 color = Fog(Shade(ToLinear(base.rgb), n, vWorld, uSmoothness, uReceiveShadows), vWorld);
   color += ToLinear(uEmission);
   oColor = vec4(ToScreen(color), base.a);
 }
