@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/media/noise.h"
@@ -280,9 +281,10 @@ VELORIA_SCENE("RenderDemo") {
   SceneObject& meadow = world.CreateObject("Meadow");
   Random random(kSeed);
   int trees = 0, stones = 0, tufts = 0;
-  for (float z = -kHalf; z < kHalf; z += 2.6f)
-    for (float x = -kHalf; x < kHalf; x += 2.6f) {
-      const float px = x + random.Range(0, 2.6f), pz = z + random.Range(0, 2.6f);
+  constexpr float kStep = 1.8f;
+  for (float z = -kHalf; z < kHalf; z += kStep)
+    for (float x = -kHalf; x < kHalf; x += kStep) {
+      const float px = x + random.Range(0, kStep), pz = z + random.Range(0, kStep);
       const float h = island->SampleHeight(px, pz);
       const float up = island->SampleNormal(px, pz).y;
       const float pick = random.Next();
@@ -290,7 +292,7 @@ VELORIA_SCENE("RenderDemo") {
       const float forestDensity = FractalNoise(px * 0.025f, 2.3f, pz * 0.025f, 3, 2, 0.5f, kSeed + 3);
       const float shade = random.Range(0.88f, 1.1f);
       const glm::vec4 tint(shade, shade * random.Range(0.95f, 1.05f), shade * 0.95f, 1);
-      if (h > 2.2f && h < 19 && up > 0.8f && forestDensity > -0.05f && pick < 0.62f) {
+      if (h > 2.0f && h < 19 && up > 0.8f && forestDensity > -0.2f && pick < 0.72f) {
         const bool isPine = h > 8 || forestDensity > 0.25f ? pick < 0.5f : pick < 0.12f;
         Prop(world, forest, "Tree" + std::to_string(++trees), isPine ? pine : round, foliage, {px, h - 0.1f, pz}, yaw,
              random.Range(0.75f, 1.35f), tint);
@@ -302,6 +304,8 @@ VELORIA_SCENE("RenderDemo") {
              random.Range(0.8f, 1.4f), tint);
       }
     }
+  Log::Info("RenderDemo: " + std::to_string(trees) + " trees, " + std::to_string(stones) + " rocks, " +
+            std::to_string(tufts) + " grass tufts", "content");
 
   // Sixteen campfires along the southern slopes, each with its own warm light.
   const auto firepit = CampfireMesh(), flame = FlameMesh();

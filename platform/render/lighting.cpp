@@ -47,8 +47,8 @@ SkyState SkyRenderer::Evaluate() const {
 }
 
 SkyRenderer* SkyRenderer::Live(const World& world) {
-  for (SkyRenderer* sky : world.FindComponents<SkyRenderer>())
-    if (sky->IsActiveAndEnabled()) return sky;
+  for (SkyRenderer* sky : LiveListEntry<SkyRenderer>::All())
+    if (&sky->GetWorld() == &world && sky->IsActiveAndEnabled()) return sky;
   return nullptr;
 }
 

@@ -148,6 +148,9 @@ class SkyRenderer : public Component {
 
   /// The first live sky of a world, or nullptr.
   static SkyRenderer* Live(const World& world);
+
+ private:
+  LiveListEntry<SkyRenderer> m_listEntry{this};
 };
 
 }  // namespace veloria

@@ -102,16 +102,17 @@ void BuildLineRibbons(const std::vector<WorldLine>& lines, const glm::vec3& eye,
 
 namespace {
 
-const std::shared_ptr<const Material>& DefaultMaterial() {
-  static const std::shared_ptr<const Material> material = MakeMaterial("default");
+// Shared by every renderer without a material of its own; never changed.
+const std::shared_ptr<Material>& DefaultMaterial() {
+  static const std::shared_ptr<Material> material = MakeMaterial("default");
   return material;
 }
 
-const std::shared_ptr<const Material>& TerrainMaterial() {
-  static const std::shared_ptr<const Material> material = [] {
+const std::shared_ptr<Material>& TerrainMaterial() {
+  static const std::shared_ptr<Material> material = [] {
     auto m = MakeMaterial("terrain");
     m->smoothness = 0.05f;
-    return std::shared_ptr<const Material>(m);
+    return m;
   }();
   return material;
 }
@@ -167,7 +168,7 @@ void RenderSystem::BeforeSceneLoad(World&) {
 
 void RenderSystem::Present(World& world) { BuildPacket(world); }
 
-const RenderSystem::MeshCheck& RenderSystem::Check(const std::shared_ptr<const Mesh>& mesh, const SceneObject& owner) {
+const RenderSystem::MeshCheck& RenderSystem::Check(const std::shared_ptr<Mesh>& mesh, const SceneObject& owner) {
   MeshCheck& check = m_checks[mesh.get()];
   // A new mesh at the address of a freed one is checked afresh.
   if (check.version == mesh->version && !check.mesh.owner_before(mesh) && !mesh.owner_before(check.mesh))
@@ -188,7 +189,7 @@ const RenderSystem::MeshCheck& RenderSystem::Check(const std::shared_ptr<const M
 
 void RenderSystem::AddInstance(std::vector<PendingBatch>& pending,
                                std::unordered_map<BatchKey, size_t, BatchKeyHash>& index,
-                               const std::shared_ptr<const Mesh>& mesh, const std::shared_ptr<const Material>& material,
+                               const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                                bool castShadows, bool receiveShadows, const InstanceData& instance, float distance) {
   const BatchKey key{mesh.get(), material.get(), castShadows, receiveShadows};
   auto [it, added] = index.try_emplace(key, pending.size());
@@ -329,7 +330,7 @@ void RenderSystem::BuildPacket(World& world) {
   FitShadow(frustum);
   const Frustum shadowVolume = Frustum::FromMatrix(f.shadowViewProjection);
 
-  auto place = [&](const std::shared_ptr<const Mesh>& mesh, const std::shared_ptr<const Material>& material,
+  auto place = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                    const glm::mat4& model, const glm::vec4& tint, bool castShadows, bool receiveShadows) {
     const Bounds box = mesh->bounds.Transformed(model);
     const bool visible = frustum.Intersects(box);
@@ -347,21 +348,20 @@ void RenderSystem::BuildPacket(World& world) {
 
   for (const MeshRenderer* r : MeshRenderer::All()) {
     if (&r->GetWorld() != &world || !r->IsActiveAndEnabled() || !r->mesh) continue;
-    const std::shared_ptr<const Mesh> mesh = r->mesh;
-    if (!Check(mesh, r->Object()).drawable) {
+    if (!Check(r->mesh, r->Object()).drawable) {
       ++f.stats.rejected;
       continue;
     }
-    const std::shared_ptr<const Material> material = r->material ? r->material : DefaultMaterial();
-    place(mesh, material, r->Object().transform().LocalToWorld(), r->tint, r->castShadows, r->receiveShadows);
+    place(r->mesh, r->material ? r->material : DefaultMaterial(), r->Object().transform().LocalToWorld(), r->tint,
+          r->castShadows, r->receiveShadows);
   }
 
-  for (TerrainRenderer* t : world.FindComponents<TerrainRenderer>()) {
-    if (!t->IsActiveAndEnabled()) continue;
-    const std::shared_ptr<const Mesh> mesh = t->GetMesh();
+  for (TerrainRenderer* t : TerrainRenderer::All()) {
+    if (&t->GetWorld() != &world || !t->IsActiveAndEnabled()) continue;
+    const std::shared_ptr<Mesh> mesh = t->GetMesh();
     if (!mesh) continue;
-    const std::shared_ptr<const Material> material = t->material ? t->material : TerrainMaterial();
-    place(mesh, material, glm::mat4(1), glm::vec4(1), t->castShadows, t->receiveShadows);
+    place(mesh, t->material ? t->material : TerrainMaterial(), glm::mat4(1), glm::vec4(1), t->castShadows,
+          t->receiveShadows);
   }
 
   // Opaque batches in the order first met; transparent ones far to near, each batch's copies far to near too.
@@ -380,7 +380,7 @@ void RenderSystem::BuildPacket(World& world) {
 
   for (const SkinnedMeshRenderer* r : SkinnedMeshRenderer::All()) {
     if (&r->GetWorld() != &world || !r->IsActiveAndEnabled() || !r->mesh) continue;
-    const std::shared_ptr<const Mesh> mesh = r->mesh;
+    const std::shared_ptr<Mesh>& mesh = r->mesh;
     const MeshCheck& check = Check(mesh, r->Object());
     if (!check.drawable) {
       ++f.stats.rejected;
@@ -400,7 +400,7 @@ void RenderSystem::BuildPacket(World& world) {
     if (!visible && !caster) continue;
     SkinnedDraw d;
     d.mesh = mesh;
-    d.material = r->material ? std::shared_ptr<const Material>(r->material) : DefaultMaterial();
+    d.material = r->material ? r->material : DefaultMaterial();
     d.instance = {model, r->tint};
     d.castShadows = caster;
     d.skinned = false;
@@ -421,9 +421,9 @@ void RenderSystem::BuildPacket(World& world) {
     f.skinned.push_back(std::move(d));
   }
 
-  for (WaterRenderer* w : world.FindComponents<WaterRenderer>()) {
-    if (!w->IsActiveAndEnabled()) continue;
-    const std::shared_ptr<const Mesh> mesh = w->GetMesh();
+  for (WaterRenderer* w : WaterRenderer::All()) {
+    if (&w->GetWorld() != &world || !w->IsActiveAndEnabled()) continue;
+    const std::shared_ptr<Mesh> mesh = w->GetMesh();
     const glm::vec3 p = w->transform().Position();
     const glm::mat4 model = glm::translate(glm::mat4(1), glm::vec3(p.x, w->level, p.z));
     Bounds box = mesh->bounds.Transformed(model);

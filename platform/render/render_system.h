@@ -238,9 +238,9 @@ class RenderSystem : public EngineSystem {
     float nearest = 0;
   };
 
-  const MeshCheck& Check(const std::shared_ptr<const Mesh>& mesh, const SceneObject& owner);
+  const MeshCheck& Check(const std::shared_ptr<Mesh>& mesh, const SceneObject& owner);
   void AddInstance(std::vector<PendingBatch>& pending, std::unordered_map<BatchKey, size_t, BatchKeyHash>& index,
-                   const std::shared_ptr<const Mesh>& mesh, const std::shared_ptr<const Material>& material,
+                   const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                    bool castShadows, bool receiveShadows, const InstanceData& instance, float distance);
   void CollectLights(World& world, const Frustum& view);
   void FitShadow(const Frustum& view);

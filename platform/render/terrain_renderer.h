@@ -16,6 +16,7 @@
 
 #include "platform/core/object.h"
 #include "platform/physics/height_field.h"
+#include "platform/render/live_list.h"
 
 namespace veloria {
 
@@ -59,8 +60,11 @@ class TerrainRenderer : public Component {
   std::shared_ptr<Mesh> GetMesh();
   /// Builds the mesh again at its next use (after the heights or the palette changed in place).
   void Rebuild() { m_builtFrom.reset(); }
+  /// Every terrain renderer that exists (of every world, live or not).
+  static const std::vector<TerrainRenderer*>& All() { return LiveListEntry<TerrainRenderer>::All(); }
 
  private:
+  LiveListEntry<TerrainRenderer> m_listEntry{this};
   std::shared_ptr<Mesh> m_mesh;
   std::weak_ptr<const HeightField> m_builtFrom;
   const HeightField* m_builtAddress = nullptr;
@@ -91,8 +95,11 @@ class WaterRenderer : public Component {
   std::shared_ptr<Mesh> GetMesh();
   /// Builds the plane again at its next use.
   void Rebuild() { m_mesh.reset(); }
+  /// Every water renderer that exists (of every world, live or not).
+  static const std::vector<WaterRenderer*>& All() { return LiveListEntry<WaterRenderer>::All(); }
 
  private:
+  LiveListEntry<WaterRenderer> m_listEntry{this};
   std::shared_ptr<Mesh> m_mesh;
   std::weak_ptr<const HeightField> m_builtFrom;
   const HeightField* m_builtAddress = nullptr;
