@@ -115,6 +115,9 @@ std::shared_ptr<HeightField> IslandField() {
   return field;
 }
 
+// Above 0 the ground is wooded; below it, open meadow.
+float ForestDensity(float x, float z) { return FractalNoise(x * 0.025f, 2.3f, z * 0.025f, 3, 2, 0.5f, kSeed + 3); }
+
 std::shared_ptr<Mesh> Faceted(MeshBuilder& b, const char* name) {
   auto smooth = b.Build(name);
   auto mesh = FlatShaded(*smooth);
@@ -281,7 +284,7 @@ VELORIA_SCENE("RenderDemo") {
   SceneObject& meadow = world.CreateObject("Meadow");
   Random random(kSeed);
   int trees = 0, stones = 0, tufts = 0;
-  constexpr float kStep = 1.8f;
+  constexpr float kStep = 1.6f;
   for (float z = -kHalf; z < kHalf; z += kStep)
     for (float x = -kHalf; x < kHalf; x += kStep) {
       const float px = x + random.Range(0, kStep), pz = z + random.Range(0, kStep);
@@ -289,17 +292,18 @@ VELORIA_SCENE("RenderDemo") {
       const float up = island->SampleNormal(px, pz).y;
       const float pick = random.Next();
       const float yaw = random.Range(0, glm::two_pi<float>());
-      const float forestDensity = FractalNoise(px * 0.025f, 2.3f, pz * 0.025f, 3, 2, 0.5f, kSeed + 3);
+      const float forestDensity = ForestDensity(px, pz);
       const float shade = random.Range(0.88f, 1.1f);
       const glm::vec4 tint(shade, shade * random.Range(0.95f, 1.05f), shade * 0.95f, 1);
-      if (h > 2.0f && h < 19 && up > 0.8f && forestDensity > -0.2f && pick < 0.72f) {
+      const bool inForest = forestDensity > -0.08f ? pick < 0.8f : pick < 0.025f;  // woods and lone trees
+      if (h > 2.0f && h < 19 && up > 0.8f && inForest) {
         const bool isPine = h > 8 || forestDensity > 0.25f ? pick < 0.5f : pick < 0.12f;
         Prop(world, forest, "Tree" + std::to_string(++trees), isPine ? pine : round, foliage, {px, h - 0.1f, pz}, yaw,
              random.Range(0.75f, 1.35f), tint);
       } else if (h > 0.3f && (up < 0.85f || pick > 0.965f) && pick > 0.55f) {
         Prop(world, rocks, "Rock" + std::to_string(++stones), rock, stone, {px, h - 0.15f, pz}, yaw,
              random.Range(0.5f, 1.9f), glm::vec4(glm::vec3(random.Range(0.85f, 1.1f)), 1));
-      } else if (h > 1.6f && up > 0.85f && pick < 0.9f) {
+      } else if (h > 1.6f && up > 0.85f && pick > 0.45f) {
         Prop(world, meadow, "Grass" + std::to_string(++tufts), grass, foliage, {px, h - 0.05f, pz}, yaw,
              random.Range(0.8f, 1.4f), tint);
       }
@@ -318,7 +322,7 @@ VELORIA_SCENE("RenderDemo") {
   for (int attempt = 0; attempt < 400 && placed < 16; ++attempt) {
     const float px = random.Range(-70, 70), pz = random.Range(-75, 10);
     const float h = island->SampleHeight(px, pz);
-    if (h < 1.2f || h > 12 || island->SampleNormal(px, pz).y < 0.92f) continue;
+    if (h < 1.2f || h > 12 || island->SampleNormal(px, pz).y < 0.92f || ForestDensity(px, pz) > -0.14f) continue;
     SceneObject& camp = Prop(world, camps, "Campfire" + std::to_string(++placed), firepit, wood, {px, h, pz},
                              random.Range(0, 6.3f), 1);
     Prop(world, camp, "Flame", flame, fire, {0, 0, 0}, 0, 1);
