@@ -204,4 +204,43 @@ TEST_F(RenderWindowTest, SkinnedMeshesBendOnTheGpu) {
   EXPECT_TRUE(Near(bent.At(640, 420), green)) << "the lower box stays";
 }
 
+// Hands over a soft white spot, a hard red square, an additive green spot over the square and a blue line.
+class TestEffects : public Component, public EffectSource {
+ public:
+  void CollectEffects(const World& world, EffectDrawList& out) const override {
+    if (&GetWorld() != &world || !IsActiveAndEnabled()) return;
+    BillboardBatch soft;
+    soft.billboards.push_back({{-1.5f, 1, 0}, 2, glm::vec4(1), 0});
+    out.batches.push_back(soft);
+    BillboardBatch hard;
+    hard.soft = false;
+    hard.billboards.push_back({{1.5f, 1, 0}, 1.6f, glm::vec4(1, 0, 0, 1), 0});
+    out.batches.push_back(hard);
+    BillboardBatch glow;
+    glow.blend = EffectBlend::Additive;
+    glow.billboards.push_back({{1.5f, 1, 0}, 0.8f, glm::vec4(0, 1, 0, 1), 0});
+    out.batches.push_back(glow);
+    out.lines.push_back(WorldLine{{{-2, -0.2f, 0}, {2, -0.2f, 0}}, glm::vec4(0, 0, 1, 1), 0.2f, false});
+  }
+};
+
+TEST_F(RenderWindowTest, BillboardsAndLinesFaceTheCameraBlendedAndDepthTested) {
+  world.CreateObject("Effects").AddComponent<TestEffects>();
+  // An opaque grey wall in front of the right half of the line hides it.
+  Quad({1.5f, -0.2f, -1}, Unlit({0.5f, 0.5f, 0.5f, 1}), {1, 0.6f});
+  ASSERT_EQ(Run("frames 2\nscreenshot " + File("effects.png") + "\n"), 0) << out.str();
+  const Shot shot(File("effects.png"));
+  // The soft spot: white in the middle, fading out toward its rim (one metre is about 104 pixels at 6 m).
+  const glm::ivec3 middle = shot.At(484, 360), rim = shot.At(484 + 85, 360);
+  EXPECT_GT(middle.x, 230);
+  EXPECT_LT(rim.x, 60);
+  EXPECT_GT(rim.x, 0) << "still a little light near the rim";
+  // The hard square: full red to its corner; the additive spot adds green over it (red and green: yellow).
+  EXPECT_TRUE(Near(shot.At(796 + 70, 360 + 70), {255, 0, 0})) << "a hard corner";
+  EXPECT_TRUE(Near(shot.At(796, 360), {255, 255, 0}, 12)) << "additive green over red";
+  // The line: blue where it is in view, hidden behind the wall.
+  EXPECT_TRUE(Near(shot.At(640 - 150, 360 + 128), {0, 0, 255}, 12));
+  EXPECT_TRUE(Near(shot.At(796, 360 + 128), {128, 128, 128}, 12)) << "behind the wall";
+}
+
 }  // namespace
