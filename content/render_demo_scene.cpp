@@ -326,7 +326,7 @@ VELORIA_SCENE("RenderDemo") {
     SceneObject& camp = Prop(world, camps, "Campfire" + std::to_string(++placed), firepit, wood, {px, h, pz},
                              random.Range(0, 6.3f), 1);
     Prop(world, camp, "Flame", flame, fire, {0, 0, 0}, 0, 1);
-    SceneObject& glow = world.CreateObject("Light", &camp);
+    SceneObject& glow = world.CreateObject("CampfireLight" + std::to_string(placed), &camp);
     glow.transform().localPosition = {0, 1.2f, 0};
     glow.AddComponent<Light>([](Light& l) {
       l.type = LightType::Point;
