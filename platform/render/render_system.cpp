@@ -280,7 +280,7 @@ void RenderSystem::CollectLights(World& world, const Frustum& view) {
     f.pointLights.push_back({c.light->transform().Position(), c.light->range, c.light->color, c.light->intensity});
 }
 
-void RenderSystem::FitShadow(const Frustum&) {
+void RenderSystem::FitShadow() {
   FramePacket& f = m_packet;
   if (!f.sun.present || !f.sun.shadows || f.settings.shadowDistance <= 0 || f.settings.shadowStrength <= 0) return;
   const float radius = f.settings.shadowDistance * 0.5f;
@@ -327,7 +327,7 @@ void RenderSystem::BuildPacket(World& world) {
   const Frustum frustum = Frustum::FromMatrix(view.viewProjection);
 
   CollectLights(world, frustum);
-  FitShadow(frustum);
+  FitShadow();
   const Frustum shadowVolume = Frustum::FromMatrix(f.shadowViewProjection);
 
   auto place = [&](const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,

@@ -203,6 +203,10 @@ class RenderSystem : public EngineSystem {
   RenderSettings& Settings() { return m_settings; }
   /// The size of the surface drawn into (the window's drawable size; 1280x720 headless).
   void SetViewportSize(int width, int height);
+  /// Draw calls the GL executor issued for the last packet it drew (0 headless); the window reports them.
+  int ExecutedDrawCalls() const { return m_executedDrawCalls; }
+  /// Records the draw calls the executor issued.
+  void SetExecutedDrawCalls(int count) { m_executedDrawCalls = count; }
 
   /// Replaces a built-in shader program's sources ("lit", "shadow", "sky", "water", "billboard", "line"); it is
   /// compiled at the next frame drawn. A program that does not compile falls back as a built-in one would.
@@ -243,7 +247,7 @@ class RenderSystem : public EngineSystem {
                    const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                    bool castShadows, bool receiveShadows, const InstanceData& instance, float distance);
   void CollectLights(World& world, const Frustum& view);
-  void FitShadow(const Frustum& view);
+  void FitShadow();
   static void Flatten(std::vector<PendingBatch>& pending, std::vector<InstanceData>& instances,
                       std::vector<MeshBatch>& out);
   void CountStats();
@@ -253,6 +257,7 @@ class RenderSystem : public EngineSystem {
   RenderSettings m_settings;
   int m_width = 1280;
   int m_height = 720;
+  int m_executedDrawCalls = 0;
   std::unordered_map<const Mesh*, MeshCheck> m_checks;
   std::vector<PendingBatch> m_opaque, m_transparent, m_casters;
   std::unordered_map<BatchKey, size_t, BatchKeyHash> m_opaqueIndex, m_transparentIndex, m_casterIndex;

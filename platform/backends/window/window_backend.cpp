@@ -201,10 +201,12 @@ class WindowRun {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
     // The 3D scene of the last frame's packet, then the UI on top.
-    if (const RenderSystem* render = m_world.Services().render)
+    if (RenderSystem* render = m_world.Services().render) {
       m_renderer.Draw(render->Packet(), render, w, h);
-    else
+      render->SetExecutedDrawCalls(m_renderer.LastDrawCalls());
+    } else {
       m_renderer.Clear(0.10f, 0.11f, 0.15f, w, h);
+    }
     glViewport(0, 0, w, h);
     if (ImDrawData* data = ImGui::GetDrawData(); data && data->Valid) ImGui_ImplOpenGL3_RenderDrawData(data);
   }

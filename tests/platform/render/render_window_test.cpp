@@ -18,6 +18,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderers.h"
+#include "platform/render/terrain_renderer.h"
 #include "platform/render/texture.h"
 
 using namespace veloria;
@@ -52,6 +53,20 @@ struct Shot {
 
 bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance = 8) {
   return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+}
+
+// A bar of two boxes from y 0 to 2; the upper one is weighted to the elbow bone at y 1.
+std::shared_ptr<Mesh> ArmMesh() {
+  MeshBuilder b;
+  b.SetBones({0, 0, 0, 0}, {1, 0, 0, 0});
+  b.SetTransform(glm::translate(glm::mat4(1), {0, 0.5f, 0}));
+  b.Box({0.4f, 1, 0.4f});
+  b.SetBones({1, 0, 0, 0}, {1, 0, 0, 0});
+  b.SetTransform(glm::translate(glm::mat4(1), {0, 1.5f, 0}));
+  b.Box({0.4f, 1, 0.4f});
+  auto mesh = b.Build("arm");
+  mesh->bindPoses = {glm::mat4(1), glm::translate(glm::mat4(1), {0, -1, 0})};
+  return mesh;
 }
 
 class RenderWindowTest : public ::testing::Test {
@@ -169,16 +184,7 @@ TEST_F(RenderWindowTest, TexturesAndChangedMeshesReachTheGpu) {
 }
 
 TEST_F(RenderWindowTest, SkinnedMeshesBendOnTheGpu) {
-  // A bar of two boxes from y 0 to 2; the upper one is weighted to the elbow bone at y 1.
-  MeshBuilder b;
-  b.SetBones({0, 0, 0, 0}, {1, 0, 0, 0});
-  b.SetTransform(glm::translate(glm::mat4(1), {0, 0.5f, 0}));
-  b.Box({0.4f, 1, 0.4f});
-  b.SetBones({1, 0, 0, 0}, {1, 0, 0, 0});
-  b.SetTransform(glm::translate(glm::mat4(1), {0, 1.5f, 0}));
-  b.Box({0.4f, 1, 0.4f});
-  auto mesh = b.Build("arm");
-  mesh->bindPoses = {glm::mat4(1), glm::translate(glm::mat4(1), {0, -1, 0})};
+  auto mesh = ArmMesh();
   SceneObject& body = world.CreateObject("Body");
   SceneObject& root = world.CreateObject("Root", &body);
   SceneObject& elbow = world.CreateObject("Elbow", &root);
@@ -241,6 +247,42 @@ TEST_F(RenderWindowTest, BillboardsAndLinesFaceTheCameraBlendedAndDepthTested) {
   // The line: blue where it is in view, hidden behind the wall.
   EXPECT_TRUE(Near(shot.At(640 - 150, 360 + 128), {0, 0, 255}, 12));
   EXPECT_TRUE(Near(shot.At(796, 360 + 128), {128, 128, 128}, 12)) << "behind the wall";
+}
+
+TEST_F(RenderWindowTest, TheExecutorIssuesTheDrawCallsThePacketCounts) {
+  SceneObject& sun = world.CreateObject("Sun");
+  sun.transform().LookAt({0.3f, -1, 0.4f});
+  sun.AddComponent<Light>([](Light& l) {
+    l.type = LightType::Directional;
+    l.shadows = true;
+  });
+  world.CreateObject("Sky").AddComponent<SkyRenderer>();
+  world.CreateObject("Sea").AddComponent<WaterRenderer>([](WaterRenderer& w) {
+    w.level = -0.5f;
+    w.size = {40, 40};
+    w.resolution = 8;
+  });
+  Quad({-2, 0, 0}, MakeMaterial("a"));
+  Quad({2, 0, 0}, MakeMaterial("b"));
+  auto glass = MakeMaterial("glass", {1, 1, 1, 0.4f});
+  glass->transparent = true;
+  Quad({0, 2, 0}, glass);
+  SceneObject& body = world.CreateObject("Body");
+  SceneObject& root = world.CreateObject("Root", &body);
+  SceneObject& elbow = world.CreateObject("Elbow", &root);
+  elbow.transform().localPosition = {0, 1, 0};
+  body.AddComponent<SkinnedMeshRenderer>([&](SkinnedMeshRenderer& s) {
+    s.mesh = ArmMesh();
+    s.bones = {root, elbow};
+  });
+  world.CreateObject("Effects").AddComponent<TestEffects>();
+  ASSERT_EQ(Run("frames 3\n"), 0) << out.str();
+  const RenderStats& stats = render.Packet().stats;
+  // Shadow map: 2 batches + the arm; then 2 opaque batches, the arm, the sky, the sea, the glass, 3 billboard
+  // batches and the lines.
+  EXPECT_EQ(stats.drawCalls, 3 + 2 + 1 + 1 + 1 + 1 + 3 + 1);
+  EXPECT_EQ(render.ExecutedDrawCalls(), stats.drawCalls);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace
