@@ -331,8 +331,8 @@ VELORIA_SCENE("RenderDemo") {
     glow.AddComponent<Light>([](Light& l) {
       l.type = LightType::Point;
       l.color = {1.0f, 0.62f, 0.30f};
-      l.intensity = 2.6f;
-      l.range = 11;
+      l.intensity = 2.1f;
+      l.range = 10;
     });
   }
 }

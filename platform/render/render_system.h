@@ -45,6 +45,7 @@ constexpr int kMaxBones = 256;
 
 /// The six planes of a view volume; a point p is inside when dot(normal, p) + distance >= 0 for every plane.
 struct Frustum {
+  /// Left, right, bottom, top, near, far; normals point inward.
   glm::vec4 planes[6];
   /// The planes of a view-projection matrix (OpenGL clip space, depth -1..1).
   static Frustum FromMatrix(const glm::mat4& viewProjection);
@@ -155,15 +156,22 @@ struct FramePacket {
   bool shadowsOn = false;
   glm::mat4 shadowViewProjection{1};
 
+  /// Every batch's instances, each batch a run of them.
   std::vector<InstanceData> instances;
+  /// Opaque batches in the order first met.
   std::vector<MeshBatch> opaque;
+  /// Blended batches, far to near.
   std::vector<MeshBatch> transparent;
+  /// What the sun's shadow map draws (in view or not).
   std::vector<MeshBatch> shadowCasters;
   std::vector<SkinnedDraw> skinned;
+  /// Skinning matrices of every skinned draw, each draw a run of them.
   std::vector<glm::mat4> bones;
+  /// True while a sky is live; then it fills what no object covers.
   bool hasSky = false;
   SkyState sky;
   std::vector<WaterDraw> water;
+  /// What the effect sources handed over this frame.
   EffectDrawList effects;
   RenderStats stats;
 
