@@ -65,7 +65,8 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 world, float smoothness, bool receiveShadow
 
   vec3 l = -uSunDir;
   float ndl = max(dot(n, l), 0.0);
-  float shadow = receiveShadows ? SunShadow(world, n) : 1.0;
+  // Faces turned from the sun are unlit by it anyway: no shadow lookups for them.
+  float shadow = receiveShadows && ndl > 0.0 ? SunShadow(world, n) : 1.0;
   vec3 h = normalize(l + v);
   diffuse += uSunRadiance * ndl * shadow;
   highlight += uSunRadiance * pow(max(dot(n, h), 0.0), shininess) * specular * shadow * step(0.0001, ndl);
@@ -80,6 +81,7 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 world, float smoothness, bool receiveShadow
     vec3 d = uPointPosRange[i].xyz - world;
     float dist = length(d);
     float x = dist / uPointPosRange[i].w;
+    if (x >= 1.0) continue;  // out of reach: no light from it
     float fall = clamp(1.0 - x * x * x * x, 0.0, 1.0);
     float attenuation = fall * fall / (1.0 + 10.0 * x * x);
     l = d / max(dist, 0.0001);
@@ -141,7 +143,9 @@ void main() {
   }
   vec4 world = aModel * p;
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * n;
+  // The inverse transpose of rotation times scale, without inverting: divide by each axis's squared scale.
+  mat3 m = mat3(aModel);
+  vNormal = m * (n / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
   vColor = aColor * aTint;
   vUv = aUv;
   gl_Position = uViewProjection * world;
