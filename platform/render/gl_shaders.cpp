@@ -282,13 +282,15 @@ void main() {
   float h = dir.y;
   vec3 zenith = ToLinear(uZenith), horizon = ToLinear(uHorizon), ground = ToLinear(uGround);
   vec3 sky = h >= 0.0 ? mix(horizon, zenith, pow(h, 0.55)) : mix(horizon, ground, clamp(-h * 5.0, 0.0, 1.0));
+  // Haze along the horizon, under the glow and the discs.
+  if (uFogOn) sky = mix(sky, ToLinear(uFogColor), exp(-max(h, 0.0) * 12.0) * 0.85);
 
   // Dawn and dusk: a warm band along the horizon, strongest toward the sun.
   vec2 across = dir.xz / max(length(dir.xz), 0.0001);
   vec2 sunFlat = uSunDir.xz / max(length(uSunDir.xz), 0.0001);
   float toward = max(dot(across, sunFlat), 0.0);
   float band = exp(-abs(h) * 7.0);
-  sky += ToLinear(uGlowColor) * uGlow * band * (0.25 + 0.9 * pow(toward, 4.0));
+  sky += ToLinear(uGlowColor) * uGlow * band * (0.3 + 1.4 * pow(toward, 4.0));
 
   // Stars above the horizon, a few twinkling.
   if (uStarVisibility > 0.0 && h > 0.0) {
@@ -317,7 +319,6 @@ void main() {
   sky = mix(sky, vec3(0.85, 0.87, 0.92) * shade, moon * uMoonVisibility);
   sky += vec3(0.5, 0.55, 0.7) * pow(max(cm, 0.0), 80.0) * 0.08 * uMoonVisibility;
 
-  if (uFogOn) sky = mix(sky, ToLinear(uFogColor), exp(-max(h, 0.0) * 12.0) * 0.85);
   oColor = vec4(ToScreen(sky), 1.0);
 }
 )GLSL";
