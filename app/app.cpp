@@ -18,6 +18,7 @@
 #include "platform/net/http_routine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/painter.h"
+#include "platform/render/render_system.h"
 #include "platform/speech/speech_services.h"
 #include "platform/store/key_value_store.h"
 #include "platform/tween/tween.h"
@@ -116,6 +117,7 @@ int RunMain(int argc, const char* const* argv) {
   UiSystem ui(world);
   TweenSystem tweens(world);
   PaintSystem painting(world);
+  RenderSystem rendering(world);
   world.LoadSceneNow(scene);
   if (!headless) {
     WindowOptions window;

@@ -1,7 +1,7 @@
 // "PhysicsDemo": the island engine's physics in one small scene, for scripts and for a look in the window: a
 // terrain with a flat clearing, crates that fall through a counting trigger onto it, a ray shooter that fires
-// across the clearing, agents that walk around a wall to a goal, and a capsule walker on the move axes. The debug
-// wireframe draws it until the 3D renderer does.
+// across the clearing, agents that walk around a wall to a goal, and a capsule walker on the move axes. It has no
+// meshes of its own: the debug wireframe shows it.
 #include <cmath>
 
 #include "platform/core/log.h"

@@ -30,8 +30,12 @@ size_t Transform::SiblingIndex() const {
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1), localPosition) * glm::toMat4(localRotation) *
-                    glm::scale(glm::mat4(1), localScale);
+  // Translation * rotation * scale, written out: the rotation's columns scaled, the position as the last column.
+  glm::mat4 local = glm::toMat4(localRotation);
+  local[0] *= localScale.x;
+  local[1] *= localScale.y;
+  local[2] *= localScale.z;
+  local[3] = glm::vec4(localPosition, 1);
   const Transform* parent = Parent();
   return parent ? parent->LocalToWorld() * local : local;
 }

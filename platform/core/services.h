@@ -16,6 +16,7 @@ class ResourceStore;
 class AnimationSystem;
 class PhysicsSystem;
 class NavigationSystem;
+class RenderSystem;
 
 /// Platform services reachable from game code through World::Services().
 struct Services {
@@ -31,6 +32,7 @@ struct Services {
   AnimationSystem* animation = nullptr;
   PhysicsSystem* physics = nullptr;
   NavigationSystem* navigation = nullptr;
+  RenderSystem* render = nullptr;
   bool headless = true;
 };
 

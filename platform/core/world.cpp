@@ -294,6 +294,7 @@ void World::DestroyAllForLoad() {
 
 void World::DoSceneLoad(const std::string& name) {
   DestroyAllForLoad();
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->BeforeSceneLoad(*this);
   m_sceneName = name;
   const SceneBuilder* builder = SceneRegistry::Find(name);
   BeginBuild();

@@ -48,6 +48,8 @@ class EngineSystem {
   /// Called before an active object (with its subtree) is deactivated or destroyed, before any of its
   /// components hears of it, so the system can end what the object takes part in while everyone is still live.
   virtual void BeforeLeave(World&, SceneObject&) {}
+  /// Called when a scene load has destroyed the old scene's objects and before the new scene is built.
+  virtual void BeforeSceneLoad(World&) {}
   /// Outside work still in flight (transfers, synthesis, recognition): the headless runner paces to real time.
   virtual bool WorkInFlight() const { return false; }
 

@@ -9,7 +9,20 @@
 namespace veloria {
 
 Camera* Camera::Main(const World& world) {
+  // The list of every camera finds the deepest without walking the scene; only a tie needs the search order.
   Camera* best = nullptr;
+  int tied = 0;
+  for (Camera* c : LiveListEntry<Camera>::All()) {
+    if (&c->GetWorld() != &world || !c->IsActiveAndEnabled()) continue;
+    if (!best || c->depth > best->depth) {
+      best = c;
+      tied = 1;
+    } else if (c->depth == best->depth) {
+      ++tied;
+    }
+  }
+  if (tied <= 1) return best;
+  best = nullptr;
   for (Camera* c : world.FindComponents<Camera>())
     if (c->IsActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
   return best;

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/object.h"
+#include "platform/render/live_list.h"
 
 namespace veloria {
 
@@ -23,6 +24,9 @@ class Camera : public Behaviour {
   static Camera* Main(const World& world);
   /// Projects a world point to window pixels (origin bottom left) for a window of the given size; z is the depth.
   glm::vec3 WorldToScreen(const glm::vec3& world, float width, float height) const;
+
+ private:
+  LiveListEntry<Camera> m_listEntry{this};
 };
 
 }  // namespace veloria

@@ -1,6 +1,6 @@
 // A wireframe view of the physics and navigation worlds, drawn with the 2D painter through the main camera: the
 // bounds of colliders (green static, orange bodies, cyan triggers), a coarse grid over terrain, and, when the
-// world has navigation, the mesh's edges and the agents' paths. It stands in for the 3D renderer in the window.
+// world has navigation, the mesh's edges and the agents' paths. It is drawn over the 3D scene.
 #pragma once
 
 #include "platform/core/object.h"

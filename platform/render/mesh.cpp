@@ -8,16 +8,6 @@
 
 namespace veloria {
 
-Bounds Bounds::Transformed(const glm::mat4& m) const {
-  // Arvo's method: the box of the transformed box from the matrix's absolute values.
-  const glm::vec3 c = glm::vec3(m * glm::vec4(Center(), 1));
-  const glm::vec3 e = Extents();
-  glm::vec3 r(0);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i] += std::abs(m[j][i]) * e[j];
-  return Bounds{c - r, c + r};
-}
-
 void Mesh::RecalculateBounds() {
   if (positions.empty()) {
     bounds = Bounds{};
@@ -48,37 +38,50 @@ void Mesh::MarkChanged() {
   ++version;
 }
 
-std::string Mesh::Validate() const {
+namespace {
+template <class V>
+bool Finite(const V& v) {
+  for (int i = 0; i < v.length(); ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+}  // namespace
+
+std::string Mesh::ValidateGeometry() const {
   const size_t n = positions.size();
   if (n == 0) return "no vertices";
   if (indices.empty()) return "no triangles";
   if (indices.size() % 3 != 0) return std::to_string(indices.size()) + " indices do not make whole triangles";
-  auto finite = [](const auto& v) {
-    for (int i = 0; i < v.length(); ++i)
-      if (!std::isfinite(v[i])) return false;
-    return true;
-  };
   for (size_t i = 0; i < n; ++i)
-    if (!finite(positions[i])) return "a NaN or infinite position at vertex " + std::to_string(i);
+    if (!Finite(positions[i])) return "a NaN or infinite position at vertex " + std::to_string(i);
   if (!normals.empty() && normals.size() != n) return "normals do not match the vertices";
   if (!colors.empty() && colors.size() != n) return "colours do not match the vertices";
   if (!uvs.empty() && uvs.size() != n) return "texture coordinates do not match the vertices";
   for (uint32_t index : indices)
     if (index >= n) return "index " + std::to_string(index) + " is past the " + std::to_string(n) + " vertices";
-  if (!boneWeights.empty() || !boneIndices.empty()) {
-    if (boneWeights.size() != n || boneIndices.size() != n) return "bone weights do not match the vertices";
-    for (size_t i = 0; i < n; ++i) {
-      const glm::vec4& w = boneWeights[i];
-      const float sum = w.x + w.y + w.z + w.w;
-      if (!finite(w) || std::abs(sum - 1) > 1e-3f)
-        return "bone weights of vertex " + std::to_string(i) + " sum to " + std::to_string(sum);
-      for (int k = 0; k < 4; ++k)
-        if (w[k] != 0 && (boneIndices[i][k] < 0 || size_t(boneIndices[i][k]) >= bindPoses.size()))
-          return "vertex " + std::to_string(i) + " names bone " + std::to_string(boneIndices[i][k]) + " of " +
-                 std::to_string(bindPoses.size());
-    }
+  return {};
+}
+
+std::string Mesh::ValidateSkin() const {
+  const size_t n = positions.size();
+  if (boneWeights.empty() && boneIndices.empty()) return {};
+  if (boneWeights.size() != n || boneIndices.size() != n) return "bone weights do not match the vertices";
+  for (size_t i = 0; i < n; ++i) {
+    const glm::vec4& w = boneWeights[i];
+    const float sum = w.x + w.y + w.z + w.w;
+    if (!Finite(w) || std::abs(sum - 1) > 1e-3f)
+      return "bone weights of vertex " + std::to_string(i) + " sum to " + std::to_string(sum);
+    for (int k = 0; k < 4; ++k)
+      if (w[k] != 0 && (boneIndices[i][k] < 0 || size_t(boneIndices[i][k]) >= bindPoses.size()))
+        return "vertex " + std::to_string(i) + " names bone " + std::to_string(boneIndices[i][k]) + " of " +
+               std::to_string(bindPoses.size());
   }
   return {};
+}
+
+std::string Mesh::Validate() const {
+  std::string fault = ValidateGeometry();
+  return fault.empty() ? ValidateSkin() : fault;
 }
 
 uint32_t MeshBuilder::Vertex(const glm::vec3& position, const glm::vec3& normal, const glm::vec2& uv) {
@@ -264,6 +267,37 @@ std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) {
   m_color = glm::vec4(1);
   m_skinned = false;
   return mesh;
+}
+
+std::shared_ptr<Mesh> FlatShaded(const Mesh& m) {
+  auto out = std::make_shared<Mesh>();
+  out->name = m.name;
+  out->bindPoses = m.bindPoses;
+  const size_t n = m.indices.size() - m.indices.size() % 3;
+  out->positions.reserve(n);
+  out->normals.reserve(n);
+  out->indices.reserve(n);
+  for (size_t i = 0; i < n; i += 3) {
+    const uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
+    if (t[0] >= m.positions.size() || t[1] >= m.positions.size() || t[2] >= m.positions.size()) continue;
+    const glm::vec3 a = m.positions[t[0]], b = m.positions[t[1]], c = m.positions[t[2]];
+    const glm::vec3 cross = glm::cross(b - a, c - a);
+    const float len = glm::length(cross);
+    if (len < 1e-12f) continue;  // a degenerate sliver adds nothing
+    for (uint32_t v : t) {
+      out->indices.push_back(uint32_t(out->positions.size()));
+      out->positions.push_back(m.positions[v]);
+      out->normals.push_back(cross / len);
+      if (!m.colors.empty()) out->colors.push_back(v < m.colors.size() ? m.colors[v] : glm::vec4(1));
+      if (!m.uvs.empty()) out->uvs.push_back(v < m.uvs.size() ? m.uvs[v] : glm::vec2(0));
+      if (!m.boneWeights.empty()) {
+        out->boneIndices.push_back(v < m.boneIndices.size() ? m.boneIndices[v] : glm::ivec4(0));
+        out->boneWeights.push_back(v < m.boneWeights.size() ? m.boneWeights[v] : glm::vec4(1, 0, 0, 0));
+      }
+    }
+  }
+  out->RecalculateBounds();
+  return out;
 }
 
 namespace {

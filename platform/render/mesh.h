@@ -17,25 +17,9 @@
 #include <vector>
 
 #include "platform/core/asset.h"
+#include "platform/core/geometry.h"
 
 namespace veloria {
-
-/// An axis-aligned box.
-struct Bounds {
-  glm::vec3 min{0};
-  glm::vec3 max{0};
-  /// The centre of the box.
-  glm::vec3 Center() const { return (min + max) * 0.5f; }
-  /// Half the size along each axis.
-  glm::vec3 Extents() const { return (max - min) * 0.5f; }
-  /// Grows the box to hold a point.
-  void Encapsulate(const glm::vec3& p) {
-    min = glm::min(min, p);
-    max = glm::max(max, p);
-  }
-  /// The box around this one moved by a matrix.
-  Bounds Transformed(const glm::mat4& m) const;
-};
 
 /// Triangles with per-vertex attributes.
 class Mesh : public Asset {
@@ -69,6 +53,11 @@ class Mesh : public Asset {
   /// Empty when the mesh can be drawn; otherwise the first fault ("no vertices", "a NaN position at vertex 12",
   /// "bone weights of vertex 3 sum to 0.7", "index 99 is past the 24 vertices", ...).
   std::string Validate() const;
+  /// The first fault of the triangles alone (positions, attribute counts, indices); empty when they can be drawn.
+  std::string ValidateGeometry() const;
+  /// The first fault of the bone weights alone; empty for a mesh without weights. A mesh whose geometry is sound
+  /// but whose weights are not can still be drawn unskinned.
+  std::string ValidateSkin() const;
 };
 
 /// Builds meshes face by face: every primitive is appended in the builder's current transform and colour.
@@ -123,6 +112,10 @@ class MeshBuilder {
   glm::vec4 m_weights{1, 0, 0, 0};
   bool m_skinned = false;
 };
+
+/// A copy of a mesh with every triangle given its own vertices and face normal: the faceted low-poly look.
+/// Colours, texture coordinates and bone weights are kept per corner.
+std::shared_ptr<Mesh> FlatShaded(const Mesh& mesh);
 
 /// One-call primitives (a builder with a single shape, in one colour).
 std::shared_ptr<Mesh> MakeBox(const glm::vec3& size, const glm::vec4& color = glm::vec4(1));

@@ -15,6 +15,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/object.h"
+#include "platform/render/live_list.h"
 #include "platform/render/mesh.h"
 
 namespace veloria {
@@ -52,6 +53,12 @@ class MeshRenderer : public Component {
   glm::vec4 tint{1};
   bool castShadows = true;
   bool receiveShadows = true;
+
+  /// Every mesh renderer that exists (of every world, live or not).
+  static const std::vector<MeshRenderer*>& All() { return LiveListEntry<MeshRenderer>::All(); }
+
+ private:
+  LiveListEntry<MeshRenderer> m_listEntry{this};
 };
 
 /// Draws a skinned mesh bent by a hierarchy of bone transforms (skinned on the GPU).
@@ -70,6 +77,12 @@ class SkinnedMeshRenderer : public Component {
   /// Writes one skinning matrix per bone (in this renderer's object space); a destroyed bone gives its bind
   /// pose's identity. Returns false when the mesh is missing or its bind poses do not match the bones.
   bool SkinningMatrices(std::vector<glm::mat4>& out) const;
+
+  /// Every skinned mesh renderer that exists (of every world, live or not).
+  static const std::vector<SkinnedMeshRenderer*>& All() { return LiveListEntry<SkinnedMeshRenderer>::All(); }
+
+ private:
+  LiveListEntry<SkinnedMeshRenderer> m_listEntry{this};
 };
 
 }  // namespace veloria

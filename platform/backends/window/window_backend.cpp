@@ -18,6 +18,8 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/media/image.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/render_system.h"
 #include "platform/speech/speech_services.h"
 #include "platform/ui/ui_system.h"
 
@@ -117,6 +119,7 @@ class WindowRun {
       if (m_gl) ui->ReleaseDeviceObjects();
       ui->SetClipboard(nullptr);
     }
+    if (m_gl) m_renderer.Release();
     if (m_imgui) {
       ImGui_ImplOpenGL3_Shutdown();
       ImGui_ImplSDL2_Shutdown();
@@ -145,6 +148,11 @@ class WindowRun {
       return;
     }
     Pump();
+    if (RenderSystem* render = m_world.Services().render) {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(m_window, &w, &h);
+      render->SetViewportSize(w, h);
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -192,9 +200,14 @@ class WindowRun {
   void Render() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
+    // The 3D scene of the last frame's packet, then the UI on top.
+    if (RenderSystem* render = m_world.Services().render) {
+      m_renderer.Draw(render->Packet(), render, w, h);
+      render->SetExecutedDrawCalls(m_renderer.LastDrawCalls());
+    } else {
+      m_renderer.Clear(0.10f, 0.11f, 0.15f, w, h);
+    }
     glViewport(0, 0, w, h);
-    glClearColor(0.10f, 0.11f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (ImDrawData* data = ImGui::GetDrawData(); data && data->Valid) ImGui_ImplOpenGL3_RenderDrawData(data);
   }
 
@@ -305,6 +318,7 @@ class WindowRun {
   SdlControllers m_controllers{m_world.input()};
   SdlClipboard m_clipboard;
   Clipboard* m_previousClipboard = nullptr;
+  GlRenderer m_renderer;
 };
 
 WindowRun* g_active = nullptr;

@@ -1,0 +1,78 @@
+// The veloria binary draws the RenderDemo island in a window (under the virtual X server this program runs in):
+// at noon the sky is blue and the island and the sea fill the lower part; at night the sky is dark, and the
+// campfires still light the ground around them.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+
+#include "run_veloria.h"
+
+using e2e::RunVeloria;
+using e2e::TempFolder;
+
+namespace {
+
+// A screenshot's pixels, read with the top row first.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  explicit Picture(const std::string& path) {
+    int n = 0;
+    unsigned char* p = stbi_load(path.c_str(), &width, &height, &n, 4);
+    if (p) rgba.assign(p, p + size_t(width) * size_t(height) * 4);
+    stbi_image_free(p);
+  }
+  // The mean colour of a block whose top left pixel is (x, y).
+  std::array<double, 3> Mean(int x, int y, int w, int h) const {
+    std::array<double, 3> sum{0, 0, 0};
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        for (int c = 0; c < 3; ++c) sum[size_t(c)] += rgba[(size_t(j) * size_t(width) + size_t(i)) * 4 + size_t(c)];
+    for (double& s : sum) s /= double(w * h);
+    return sum;
+  }
+};
+
+std::vector<std::string> WindowEnv() {
+  const char* display = std::getenv("DISPLAY");
+  return {std::string("DISPLAY=") + (display ? display : "")};
+}
+
+TEST(RenderWindowTest, RenderDemoShowsSkyIslandAndSeaAtNoonAndADarkSkyAtNight) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::string dir = TempFolder("render-demo");
+  const std::string script = dir + "/day.script", noon = dir + "/noon.png", night = dir + "/night.png";
+  std::ofstream(script) << "frames 2\nscreenshot " << noon << "\nset Sky SkyRenderer timeOfDay 0.02\nframes 2\n"
+                        << "screenshot " << night << "\n";
+  auto r = RunVeloria({"--scene", "RenderDemo", "--data-dir", dir, "--script", script, "--frames", "0"}, WindowEnv());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+  const Picture day(noon);
+  ASSERT_EQ(day.width, 1280);
+  ASSERT_EQ(day.height, 720);
+  // The sky across the top: light blue, blue strongest.
+  const auto sky = day.Mean(0, 0, 1280, 60);
+  EXPECT_GT(sky[2], 170) << "blue " << sky[2];
+  EXPECT_GT(sky[2], sky[0] + 25) << "bluer than red";
+  // The island in the middle: green or sand, not the camera's clear colour (31, 31, 41) nor sky.
+  const auto land = day.Mean(540, 380, 200, 60);
+  EXPECT_GT(land[1], 110) << "green " << land[1];
+  EXPECT_GT(land[1], land[2] + 20) << "greener than blue";
+  // The sea in the bottom corners: blue-green, more blue than red.
+  const auto sea = day.Mean(1180, 640, 100, 80);
+  EXPECT_GT(sea[2], sea[0] + 30);
+  EXPECT_GT(sea[1], sea[0] + 20);
+
+  const Picture dark(night);
+  const auto nightSky = dark.Mean(0, 0, 1280, 60);
+  for (double c : nightSky) EXPECT_LT(c, 45) << "the night sky is dark";
+  const auto nightLand = dark.Mean(540, 380, 200, 60);
+  EXPECT_LT(nightLand[1], land[1] * 0.6) << "the island is darker at night";
+  EXPECT_GT(nightLand[0] + nightLand[1] + nightLand[2], 30) << "but not black: moon and campfires";
+}
+
+}  // namespace
