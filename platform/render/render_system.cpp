@@ -81,16 +81,21 @@ void BuildLineRibbons(const std::vector<WorldLine>& lines, const glm::vec3& eye,
     const size_t n = line.points.size();
     if (n < 2) continue;
     const size_t segments = line.loop && n > 2 ? n : n - 1;
-    const float half = std::max(line.width, 0.f) * 0.5f;
+    // Per-point colours and widths apply only when there is one for every point.
+    const bool perPointColor = line.colors.size() == n, perPointWidth = line.widths.size() == n;
+    auto colorAt = [&](size_t i) { return perPointColor ? line.colors[i] : line.color; };
+    auto halfAt = [&](size_t i) { return std::max(perPointWidth ? line.widths[i] : line.width, 0.f) * 0.5f; };
     for (size_t i = 0; i < segments; ++i) {
-      const glm::vec3 a = line.points[i], b = line.points[(i + 1) % n];
+      const size_t j = (i + 1) % n;
+      const glm::vec3 a = line.points[i], b = line.points[j];
       const glm::vec3 along = b - a;
       glm::vec3 side = glm::cross(along, eye - (a + b) * 0.5f);
       const float len = glm::length(side);
       if (len < 1e-9f) continue;  // seen end-on, or a zero-length segment
-      side *= half / len;
-      const RibbonVertex v0{a - side, line.color}, v1{a + side, line.color}, v2{b + side, line.color},
-          v3{b - side, line.color};
+      side /= len;
+      const glm::vec3 sideA = side * halfAt(i), sideB = side * halfAt(j);
+      const glm::vec4 ca = colorAt(i), cb = colorAt(j);
+      const RibbonVertex v0{a - sideA, ca}, v1{a + sideA, ca}, v2{b + sideB, cb}, v3{b - sideB, cb};
       out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
     }
   }

@@ -360,6 +360,19 @@ TEST(LineRibbonTest, SegmentsFaceTheCameraAtTheirWidth) {
   out.clear();
   BuildLineRibbons({WorldLine{{{0, 0, 5}, {1, 0, 5}, {1, 1, 5}}, glm::vec4(1), 0.1f, true}}, glm::vec3(0), out);
   EXPECT_EQ(out.size(), 18u) << "a loop of three points has three segments";
+
+  // One colour and width per point: each end of a segment takes its own point's.
+  out.clear();
+  WorldLine graded{{{0, 0, 10}, {4, 0, 10}}, glm::vec4(1), 1, false};
+  graded.colors = {glm::vec4(1, 0, 0, 1), glm::vec4(0, 0, 1, 1)};
+  graded.widths = {0.2f, 1.0f};
+  BuildLineRibbons({graded}, glm::vec3(0), out);
+  ASSERT_EQ(out.size(), 6u);
+  for (const RibbonVertex& v : out) {
+    const bool start = v.position.x < 2;
+    EXPECT_NEAR(std::abs(v.position.y), start ? 0.1f : 0.5f, 1e-5);
+    EXPECT_EQ(v.color, start ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 1, 1));
+  }
 }
 
 TEST_F(RenderSystemTest, SkyStateFollowsTheTimeOfDayAndGoesWithItsObject) {
