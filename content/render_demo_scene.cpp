@@ -1,7 +1,9 @@
-// "RenderDemo": the island as the 3D renderer draws it. A terrain from seeded noise (one height field for the
+// The demo island, and "RenderDemo": the island as the 3D renderer draws it. A terrain from seeded noise (one height field for the
 // collider and the renderer), the sea around it, a few thousand low-poly trees, rocks and grass tufts placed by
 // noise with a fixed seed, sixteen campfires with their point lights, a sun and a moon and the sky, from a
 // camera above the south shore. The sky's time of day drives the lights; scripts set `Sky SkyRenderer timeOfDay`.
+#include "content/demo_island.h"
+
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -228,7 +230,7 @@ SceneObject& Prop(World& world, SceneObject& parent, const std::string& name, co
 
 }  // namespace
 
-VELORIA_SCENE("RenderDemo") {
+DemoIsland BuildDemoIsland(World& world) {
   const std::shared_ptr<HeightField> island = IslandField();
 
   SceneObject& cam = world.CreateObject("Main Camera");
@@ -335,6 +337,9 @@ VELORIA_SCENE("RenderDemo") {
       l.range = 10;
     });
   }
+  return DemoIsland{island, sky, sun, moon};
 }
+
+VELORIA_SCENE("RenderDemo") { BuildDemoIsland(world); }
 
 }  // namespace veloria
