@@ -107,7 +107,7 @@ struct LayerMemory {
   std::string current, next;
   double currentTime = 0, nextTime = 0;
   bool currentFresh = true, nextFresh = true;
-  float fade = 0, fadeDuration = 0;
+  double fade = 0, fadeDuration = 0;
 };
 }  // namespace
 
@@ -198,6 +198,7 @@ void Animator::Compile() {
     if (!clip) return -1;
     for (size_t i = 0; i < m_clips.size(); ++i)
       if (m_clips[i].clip == clip) return int(i);
+    clip->CheckKeys();  // a clip without keys says so once, when it is first met
     m_clips.push_back(BoundClip{clip, {}});
     return int(m_clips.size() - 1);
   };
@@ -225,7 +226,9 @@ void Animator::Compile() {
       const int from = t.from == "*" ? -1 : stateIndex(t.from);
       const int to = stateIndex(t.to);
       if ((t.from != "*" && from < 0) || to < 0) {
-        ReportOnce("controller " + controller.name + " layer " + layer.name + ": the transition " + t.from + " -> " +
+        // An asset's faults were reported when it was assigned; the animator's own controller is checked here.
+        if (m_controller == m_own)
+          ReportOnce("controller " + controller.name + " layer " + layer.name + ": the transition " + t.from + " -> " +
                    t.to + " names a missing state and is left out");
         continue;
       }
@@ -411,7 +414,8 @@ bool Animator::FireEvents(int layer, const Playing& p, double before, double aft
   auto fire = [&](const ClipEvent& e) {
     const std::string function = e.function;
     const std::optional<Value> argument = e.argument;
-    Object().SendMessage(function, argument);
+    if (Object().SendMessage(function, argument) == 0)
+      ReportOnce("no behaviour has the operation " + function + " that state " + state.name + " calls");
     return m_version == version;
   };
   for (long pass = first; pass <= last; ++pass) {
@@ -431,6 +435,7 @@ bool Animator::FireEvents(int layer, const Playing& p, double before, double aft
 }
 
 void Animator::Advance(double dt) {
+  UndoLookAt();
   if (!m_controller || m_layers.empty()) return;
   const std::shared_ptr<AnimatorController> playing = m_controller;  // a hook may switch controllers
   const double step = dt * double(speed);
@@ -444,8 +449,8 @@ void Animator::Advance(double dt) {
     LayerRun& run = m_layers[l];
     if (run.next.state < 0) continue;
     if (!AdvancePlaying(layer, run.next, step, version)) continue;
-    run.fade += float(std::abs(step));
-    if (run.fade >= run.fadeDuration) {
+    run.fade += std::abs(step);
+    if (run.fade >= run.fadeDuration - 1e-9) {
       std::swap(run.current, run.next);
       run.next.state = -1;
       run.fade = run.fadeDuration = 0;
@@ -501,7 +506,7 @@ bool Animator::IsInTransition(int layer) const {
 float Animator::TransitionProgress(int layer) const {
   if (!IsInTransition(layer)) return 0;
   const LayerRun& run = m_layers[size_t(layer)];
-  return run.fadeDuration > 0 ? std::clamp(run.fade / run.fadeDuration, 0.f, 1.f) : 1.f;
+  return run.fadeDuration > 0 ? float(std::clamp(run.fade / run.fadeDuration, 0.0, 1.0)) : 1.f;
 }
 
 int Animator::GetLayerIndex(std::string_view layerName) const {
@@ -652,6 +657,15 @@ void Animator::Accumulate(int layer, Playing& p, float weight) {
   }
 }
 
+void Animator::UndoLookAt() {
+  // The look-at turns the pose of its own frame only: bones it turned, and nobody turned since, go back.
+  for (LookAtTurn& turn : m_lookAtTurns) {
+    if (SceneObject* bone = turn.bone.Get(); bone && bone->transform().localRotation == turn.after)
+      bone->transform().localRotation = turn.before;
+  }
+  m_lookAtTurns.clear();
+}
+
 void Animator::SamplePose() {
   EnsureBound();
   if (m_slots.empty()) return;
@@ -663,7 +677,7 @@ void Animator::SamplePose() {
     if (layerWeight <= kNoWeight) continue;
     std::fill(m_accum.begin(), m_accum.end(), Accum{});
     const bool fading = run.next.state >= 0;
-    const float f = fading && run.fadeDuration > 0 ? std::clamp(run.fade / run.fadeDuration, 0.f, 1.f) : 0.f;
+    const float f = fading && run.fadeDuration > 0 ? float(std::clamp(run.fade / run.fadeDuration, 0.0, 1.0)) : 0.f;
     Accumulate(int(l), run.current, 1 - f);
     if (fading) Accumulate(int(l), run.next, f);
     for (size_t i = 0; i < m_slots.size(); ++i) {
@@ -743,7 +757,9 @@ void Animator::ApplyLookAt() {
   for (const auto& [bone, share] : parts) {
     if (!bone) continue;
     Transform& t = bone->transform();
+    const glm::quat before = t.localRotation;
     t.SetRotation(glm::angleAxis(turn * share / total, axis) * t.Rotation());
+    m_lookAtTurns.push_back({Ref<SceneObject>(bone), before, t.localRotation});
   }
 }
 

@@ -29,6 +29,8 @@
 //   The look-at weight starts each pass at 0; when a behaviour sets a weight above 0, the chest, neck and head
 //   (the bones named in chestBone, neckBone, headBone; missing ones give their share to the others) turn so that
 //   the head's forward (+Z) points toward the look-at position by that weight, at most lookAtMaxAngle degrees.
+//   The turn belongs to its frame's pose: the next advance first turns those bones back (unless something else
+//   turned them in between), so a weight below 1 never creeps toward the target over frames.
 // - State info: the length is the seconds one pass takes at the state's speed; normalizedTime counts passes (its
 //   whole part is the passes completed; a state that holds stops at 1).
 #pragma once
@@ -197,8 +199,8 @@ class Animator : public Behaviour {
   struct LayerRun {
     Playing current;
     Playing next;
-    float fade = 0;
-    float fadeDuration = 0;
+    double fade = 0;  ///< seconds into the cross-fade
+    double fadeDuration = 0;
     float weight = 1;
     uint64_t generation = 0;  ///< rises whenever the layer changes state
   };
@@ -224,6 +226,7 @@ class Animator : public Behaviour {
   void SamplePose();
   void Accumulate(int layer, Playing& p, float weight);
   void ApplyLookAt();
+  void UndoLookAt();
   AnimatorStateInfo Info(int layer, const Playing& p) const;
   void ReportOnce(const std::string& text) const;
 
@@ -245,6 +248,11 @@ class Animator : public Behaviour {
   uint64_t m_boundHierarchy = 0;
   Ref<SceneObject> m_head, m_neck, m_chest;
 
+  struct LookAtTurn {
+    Ref<SceneObject> bone;
+    glm::quat before, after;
+  };
+  std::vector<LookAtTurn> m_lookAtTurns;  ///< the turns of the last look-at, taken back before the next pose
   float m_lookAtWeight = 0;
   glm::vec3 m_lookAtPosition{0};
 };

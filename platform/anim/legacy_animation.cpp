@@ -156,7 +156,9 @@ void Animation::Advance(double dt) {
         if ((at > before || (includeStart && at >= before)) && at <= m_time) {
           const std::string function = e.function;
           const std::optional<Value> argument = e.argument;
-          Object().SendMessage(function, argument);
+          if (Object().SendMessage(function, argument) == 0)
+            LogOnce("animation on " + Object().name + ": no behaviour has the operation " + function +
+                    " that clip " + c.name + " calls");
           if (m_serial != serial) return;  // the hook played or stopped a clip
         }
       }
