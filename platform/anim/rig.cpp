@@ -222,9 +222,9 @@ std::shared_ptr<Mesh> HumanoidBody(const Skeleton& k, const HumanoidProportions&
   b.Cylinder("Hips", hips + glm::vec3(0, 0.045f * s, 0), 0.04f * s, 0.142f * g, Shade(look.boots, 0.85f),
              {}, b.Across("Spine", kDown));
   b.Capsule("Spine", spine, chest, 0.132f * g, look.shirt, b.Across("Hips", spine, kUp), b.Across("Chest", kDown),
-            {1, 1, 0.78f});
-  b.Ellipsoid("Chest", (chest + neck) * 0.5f + glm::vec3(0, -0.02f * s, 0),
-              glm::vec3(0.168f * g, 0.13f * s, 0.112f * g), look.shirt, b.Across("Spine", chest, kUp),
+            {1, 1, 0.76f});
+  b.Ellipsoid("Chest", (chest + neck) * 0.5f + glm::vec3(0, -0.02f * s, -0.005f * s),
+              glm::vec3(0.165f * g, 0.13f * s, 0.102f * g), look.shirt, b.Across("Spine", chest, kUp),
               b.Across("Neck", kDown));
 
   // Neck and head: face, hair, eyes, nose, ears.
@@ -249,8 +249,10 @@ std::shared_ptr<Mesh> HumanoidBody(const Skeleton& k, const HumanoidProportions&
     const float x = side[0] == 'L' ? -1.f : 1.f;
     const glm::vec3 shoulder = b.At(n + "Shoulder"), upper = b.At(n + "UpperArm"), lower = b.At(n + "LowerArm"),
                     hand = b.At(n + "Hand");
-    b.Ellipsoid(n + "Shoulder", upper + glm::vec3(-x * 0.01f * s, 0, 0), glm::vec3(0.066f * g), look.shirt,
-                b.Across("Chest", shoulder, {x, 0, 0}), b.Across(n + "UpperArm", kUp));
+    b.Ellipsoid(n + "Shoulder", (shoulder + upper) * 0.5f + glm::vec3(0, -0.01f * s, 0),
+                glm::vec3(0.085f * g, 0.05f * g, 0.06f * g), look.shirt, b.Across("Chest", shoulder, {x, 0, 0}),
+                b.Across(n + "UpperArm", upper, {-x, 0, 0}));
+    b.Ellipsoid(n + "UpperArm", upper, glm::vec3(0.058f * g), look.shirt, b.Across(n + "Shoulder", upper, {x, 0, 0}));
     b.Capsule(n + "UpperArm", upper, lower, 0.051f * g, look.shirt, b.Across(n + "Shoulder", upper, kDown),
               b.Across(n + "LowerArm", kUp));
     b.Capsule(n + "LowerArm", lower, hand, 0.04f * g, look.skin, b.Across(n + "UpperArm", lower, kDown),

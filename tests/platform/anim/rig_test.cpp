@@ -1,5 +1,6 @@
 // Rigs: the humanoid's and the animal's skinned bodies are valid and weighted across joints, their bones sit where
 // the skeleton says, and turning a bone bends the body it carries (skinned on the CPU here as the GPU would).
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <set>
@@ -119,6 +120,37 @@ TEST_F(AnimWorld, TurningABoneBendsWhatItCarries) {
     const glm::mat4 expected = toObject * body.bones[i]->transform().LocalToWorld() * mesh.bindPoses[i];
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(glm::length(m[i][c] - expected[c]), 0, 1e-4f) << "bone " << i;
   }
+}
+
+TEST_F(AnimWorld, SkinningMatricesHoldForBonesOutsideTheRenderersHierarchy) {
+  SceneObject& owner = world.CreateObject("Owner");
+  owner.transform().localPosition = {1, 2, 3};
+  owner.transform().localRotation = EulerToQuat({10, 20, 30});
+  owner.transform().localScale = glm::vec3(2);
+  SceneObject& inside = world.CreateObject("Inside", &owner);
+  inside.transform().localPosition = {0, 1, 0};
+  SceneObject& elsewhere = world.CreateObject("Elsewhere");
+  elsewhere.transform().localPosition = {-4, 0, 1};
+  elsewhere.transform().localRotation = EulerToQuat({0, 90, 0});
+  SceneObject& below = world.CreateObject("Below", &elsewhere);
+  below.transform().localPosition = {0, 0, 2};
+  below.transform().localScale = {1, 3, 1};
+  auto mesh = std::make_shared<Mesh>();
+  mesh->bindPoses = {glm::mat4(1), glm::translate(glm::mat4(1), glm::vec3(0.5f)), glm::mat4(1), glm::mat4(1)};
+  SkinnedMeshRenderer& r = owner.AddComponent<SkinnedMeshRenderer>([&](SkinnedMeshRenderer& s) {
+    s.mesh = mesh;
+    s.bones = {Ref<SceneObject>(inside), Ref<SceneObject>(below), Ref<SceneObject>(elsewhere), {}};
+  });
+  std::vector<glm::mat4> m;
+  ASSERT_TRUE(r.SkinningMatrices(m));
+  const glm::mat4 toObject = owner.transform().WorldToLocal();
+  for (size_t i = 0; i < 3; ++i) {
+    const glm::mat4 expected = toObject * r.bones[i]->transform().LocalToWorld() * mesh->bindPoses[i];
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(glm::length(m[i][c] - expected[c]), 0, 1e-4f) << "bone " << i;
+  }
+  EXPECT_EQ(m[3], glm::mat4(1)) << "a missing bone gives the identity";
+  mesh->bindPoses.pop_back();
+  EXPECT_FALSE(r.SkinningMatrices(m)) << "bind poses that do not match the bones";
 }
 
 TEST_F(AnimWorld, AttachmentPointsFollowTheHandsAndTheHead) {
