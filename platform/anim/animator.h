@@ -23,7 +23,8 @@
 //   layers are sampled, blended and written into the bones' local transforms; only the channels some clip of the
 //   controller animates are written, so other bones and channels keep whatever pose they have. Where the playing
 //   motion does not animate a channel that another motion of the controller does, the bone's pose at the time it
-//   was first bound fills in.
+//   was first bound fills in. An animator plays the clips' bone tracks and events; their float curves are for the
+//   legacy Animation component.
 // - Inverse kinematics: after the pose is written, for each layer whose pass is on (a controller layer's ikPass,
 //   or inverseKinematicsPass for layer 0), every live behaviour of the object gets OnInverseKinematics(layer).
 //   The look-at weight starts each pass at 0; when a behaviour sets a weight above 0, the chest, neck and head
@@ -75,14 +76,21 @@ class Animator : public Behaviour {
   /// The largest turn of the look-at, degrees.
   float lookAtMaxAngle = 70;
 
+  /// Sets a bool parameter.
   void SetBool(const std::string& name, bool value);
+  /// A bool parameter (a trigger reads as set until consumed).
   bool GetBool(const std::string& name) const;
+  /// Sets a float parameter.
   void SetFloat(const std::string& name, float value);
+  /// A float parameter.
   float GetFloat(const std::string& name) const;
+  /// Sets an integer parameter.
   void SetInteger(const std::string& name, int value);
+  /// An integer parameter.
   int GetInteger(const std::string& name) const;
   /// Sets a trigger; it stays set until a transition consumes it or ResetTrigger.
   void SetTrigger(const std::string& name);
+  /// Clears a trigger.
   void ResetTrigger(const std::string& name);
   /// Whether a parameter of this name exists now.
   bool HasParameter(std::string_view name) const;
@@ -121,6 +129,7 @@ class Animator : public Behaviour {
   int GetLayerIndex(std::string_view layerName) const;
   /// A layer's weight (starts at the controller's; the base layer always blends as 1).
   float GetLayerWeight(int layer) const;
+  /// Sets a layer's weight (clamped to 0..1); a missing layer logs once.
   void SetLayerWeight(int layer, float weight);
 
   /// How much the look-at turns the head toward its position (0..1); set during OnInverseKinematics.

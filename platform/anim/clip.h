@@ -102,9 +102,11 @@ class AnimationClip : public Asset {
   BoneTrack& Track(std::string_view bone);
   /// The index of a bone's track, or -1.
   int FindTrack(std::string_view bone) const;
-  /// Adds keys in time order (a key at the time of an existing one replaces it).
+  /// Adds a rotation key in time order (a key at the time of an existing one replaces it).
   void AddRotation(std::string_view bone, float time, const glm::quat& rotation);
+  /// Adds a position key in time order.
   void AddPosition(std::string_view bone, float time, const glm::vec3& position);
+  /// Adds a scale key in time order.
   void AddScale(std::string_view bone, float time, const glm::vec3& scale);
   /// Adds an event in time order.
   void AddEvent(double time, std::string function, std::optional<Value> argument = std::nullopt);
