@@ -109,7 +109,8 @@ class Animator : public Behaviour {
   void Play(const std::string& stateName, int layer);
   /// Jumps to a state at its start on the first layer that has it.
   void Play(const std::string& stateName) { Play(stateName, -1); }
-  /// Cross-fades to a state over seconds, on a layer (-1: the first layer that has it).
+  /// Cross-fades to a state over seconds, on a layer (-1: the first layer that has it); during another fade it
+  /// replaces that fade's target and fades from the current source again.
   void CrossFade(const std::string& stateName, float duration, int layer = -1);
   /// The base layer's current state ("" with no states); the source while it cross-fades.
   const std::string& CurrentState() const;

@@ -135,7 +135,7 @@ void Animation::Advance(double dt) {
   if (!m_playing) return;
   const std::shared_ptr<AnimationClip> playing = m_playing;
   const AnimationClip& c = *playing;
-  if (!c.CheckKeys() && c.events.empty()) return;
+  c.CheckKeys();  // a clip without keys says so once and still runs its course
   if (!m_bound || m_boundHierarchy != GetWorld().HierarchyVersion()) Bind();
   const double length = c.length > 0 ? double(c.length) : 0.0;
   const double before = m_time;
