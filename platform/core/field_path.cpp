@@ -156,4 +156,24 @@ bool FieldTarget::SetFromText(std::string_view text, std::string* why) const {
   return true;
 }
 
+bool FieldTarget::Set(const Value& value, std::string* why) const {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (m_size) return fail(m_path + " is read only");
+  if (m_property) {
+    if (!m_property->writable) return fail(m_path + " is read only");
+    m_property->set(*m_component, value);
+    return true;
+  }
+  const ValueShape& shape = *m_value.shape;
+  if (!shape.write) {
+    if (shape.kind == ShapeKind::Array) return fail(m_path + " is an array: set its elements one by one");
+    return fail(m_path + " is a " + KindPhrase(shape) + ": set its fields one by one");
+  }
+  shape.write(m_value.address, value);
+  return true;
+}
+
 }  // namespace veloria

@@ -42,6 +42,9 @@ class FieldTarget {
   /// Writes a value given as script text, parsed by the target's declared kind (assets and objects by name);
   /// false with a reason for a read-only target, a record or array as a whole, or text that does not parse.
   bool SetFromText(std::string_view text, std::string* why) const;
+  /// Writes a value (converted to the target's declared kind, as a field write does); false with a reason where
+  /// SetFromText would refuse for any text.
+  bool Set(const Value& value, std::string* why) const;
   /// The path as given.
   const std::string& Path() const { return m_path; }
 

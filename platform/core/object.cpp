@@ -155,6 +155,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       break;
     }
   m_owner.m_parent = newParent;
+  ++world.m_hierarchyVersion;
   (newParent ? newParent->m_children : world.m_roots).push_back(std::move(self));
 
   if (worldPositionStays) {

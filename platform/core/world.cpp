@@ -169,6 +169,7 @@ World::~World() {
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   auto owned = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject& object = *owned;
+  ++m_hierarchyVersion;
   if (parent) {
     object.m_parent = parent;
     object.m_activeInHierarchy = parent->m_activeInHierarchy;
@@ -433,6 +434,7 @@ void World::FlushDestroyed() {
         if (p->m_freeing) doomed.push_back(std::move(p));
       std::erase_if(*list, [](const auto& p) { return !p; });
     }
+    if (!doomed.empty()) ++m_hierarchyVersion;
     doomed.clear();
   }
   if (m_behavioursHaveGaps) CompactBehaviours();

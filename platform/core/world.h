@@ -114,6 +114,8 @@ class World {
   const std::string& SceneName() const { return m_sceneName; }
   /// Root objects in order.
   const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return m_roots; }
+  /// Rises whenever an object is made, re-parented or freed (animators bind bones again when it changes).
+  uint64_t HierarchyVersion() const { return m_hierarchyVersion; }
   /// Opens a build: creation calls of components added until EndBuild wait for it.
   void BeginBuild() { ++m_buildDepth; }
   /// Closes a build and runs the waiting creation calls in creation order.
@@ -225,6 +227,7 @@ class World {
   World* m_previous = nullptr;
 
   std::vector<std::unique_ptr<SceneObject>> m_roots;
+  uint64_t m_hierarchyVersion = 0;
   std::string m_sceneName;
   std::optional<std::string> m_pendingScene;
   int m_buildDepth = 0;
