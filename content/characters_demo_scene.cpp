@@ -1,12 +1,10 @@
 // "CharactersDemo": the characters kit in one small scene: demo humanoids of different builds and colours that
 // idle, walk, run and wave on the demo humanoid's controller, and a dog-like animal trotting in a circle. Until the
-// 3D renderer draws skinned meshes, CharacterPreview draws them on the CPU (skinned, depth-buffered, flat shaded)
-// into a full-screen raw image, on a meadow under a late-afternoon sun.
+// renderer skins them on the GPU, on a meadow under a late-afternoon sun.
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "content/demo_humanoid.h"
 #include "platform/anim/clip_builder.h"
@@ -14,146 +12,10 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
-#include "platform/ui/rect_placement.h"
-#include "platform/ui/widgets.h"
+#include "platform/render/lighting.h"
+#include "platform/render/renderers.h"
 
 namespace veloria {
-
-/// Draws every skinned mesh of the world from the main camera into a raw image that fills the screen, with a depth
-/// buffer, flat shading, a meadow and soft contact shadows: a stand-in for the 3D renderer in this scene.
-class CharacterPreview : public Behaviour {
- public:
-  /// The image drawn into.
-  Ref<RawImage> target;
-  int width = 960;
-  int height = 540;
-  /// Direction the sunlight travels (normalised when used).
-  glm::vec3 sunDirection{0.5f, -0.65f, 0.6f};
-  glm::vec3 sunColor{1.0f, 0.9f, 0.74f};
-  glm::vec3 ambient{0.45f, 0.46f, 0.54f};
-
-  void OnAfterFrame() override;
-
- private:
-  void Triangle(const glm::vec3 (&screen)[3], const glm::vec3& color);
-
-  std::vector<float> m_depth;
-  std::vector<glm::vec3> m_color;
-  std::vector<glm::mat4> m_skin;
-  std::vector<glm::vec3> m_skinned;
-};
-
-VELORIA_REGISTER(CharacterPreview, Behaviour) { type.Field("target", &CharacterPreview::target); }
-
-void CharacterPreview::Triangle(const glm::vec3 (&v)[3], const glm::vec3& color) {
-  const float area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
-  if (std::abs(area) < 1e-6f) return;
-  const int x0 = std::max(0, int(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
-  const int x1 = std::min(width - 1, int(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
-  const int y0 = std::max(0, int(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
-  const int y1 = std::min(height - 1, int(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
-      const glm::vec2 p(float(x) + 0.5f, float(y) + 0.5f);
-      const float w0 = ((v[2].x - v[1].x) * (p.y - v[1].y) - (v[2].y - v[1].y) * (p.x - v[1].x)) / area;
-      const float w1 = ((v[0].x - v[2].x) * (p.y - v[2].y) - (v[0].y - v[2].y) * (p.x - v[2].x)) / area;
-      const float w2 = 1 - w0 - w1;
-      if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-      const float depth = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z;
-      const size_t i = size_t(y) * size_t(width) + size_t(x);
-      if (depth >= m_depth[i]) continue;
-      m_depth[i] = depth;
-      m_color[i] = color;
-    }
-}
-
-void CharacterPreview::OnAfterFrame() {
-  RawImage* image = target.Get();
-  const Camera* camera = Camera::Main(GetWorld());
-  if (GetWorld().Services().headless || !image || !camera || width <= 0 || height <= 0) return;  // nobody to see it
-  const size_t pixels = size_t(width) * size_t(height);
-  m_depth.assign(pixels, std::numeric_limits<float>::max());
-  m_color.assign(pixels, glm::vec3(0));
-  const Transform& ct = camera->transform();
-  const glm::vec3 eye = ct.Position();
-  const glm::mat4 view = glm::lookAtLH(eye, eye + ct.Forward(), ct.Up());
-  const glm::mat4 projection =
-      glm::perspectiveLH(glm::radians(camera->fieldOfView), float(width) / float(height), camera->nearClip, camera->farClip);
-  const glm::mat4 inverse = glm::inverse(projection * view);
-  const glm::vec3 sun = glm::normalize(-sunDirection);
-
-  // Sky and meadow, pixel by pixel: the ray through each pixel meets the ground or goes on to the sky.
-  std::vector<glm::vec3> feet;
-  for (SkinnedMeshRenderer* r : GetWorld().FindComponents<SkinnedMeshRenderer>())
-    if (r->IsActiveAndEnabled()) feet.push_back(r->Object().transform().Position());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const glm::vec2 ndc((float(x) + 0.5f) / float(width) * 2 - 1, (float(y) + 0.5f) / float(height) * 2 - 1);
-      const glm::vec4 far = inverse * glm::vec4(ndc, 1, 1);
-      const glm::vec3 dir = glm::normalize(glm::vec3(far) / far.w - eye);
-      const size_t i = size_t(y) * size_t(width) + size_t(x);
-      if (dir.y >= -1e-4f) {
-        const float up = std::clamp(dir.y * 3, 0.f, 1.f);
-        m_color[i] = glm::mix(glm::vec3(0.99f, 0.83f, 0.6f), glm::vec3(0.62f, 0.74f, 0.86f), std::sqrt(up));
-        continue;
-      }
-      const float t = -eye.y / dir.y;
-      const glm::vec3 g = eye + dir * t;
-      const float stripes = 0.5f + 0.5f * std::sin(g.x * 1.7f + std::sin(g.z * 0.9f) * 2.f) * std::sin(g.z * 2.3f);
-      glm::vec3 grass = glm::mix(glm::vec3(0.44f, 0.56f, 0.25f), glm::vec3(0.52f, 0.62f, 0.3f), stripes);
-      float shade = 1;
-      for (const glm::vec3& f : feet) {
-        const float d = glm::length(glm::vec2(g.x - f.x, g.z - f.z));
-        shade *= 1 - 0.38f * glm::smoothstep(0.45f, 0.1f, d);
-      }
-      const float haze = glm::smoothstep(8.f, 60.f, t);
-      m_color[i] = glm::mix(grass * shade * (sunColor * 0.55f + ambient * 0.6f), glm::vec3(0.93f, 0.8f, 0.6f), haze);
-      m_depth[i] = glm::dot(g - eye, ct.Forward());
-    }
-
-  // The skinned meshes: each vertex skinned once, each face lit flat.
-  for (SkinnedMeshRenderer* r : GetWorld().FindComponents<SkinnedMeshRenderer>()) {
-    if (!r->IsActiveAndEnabled() || !r->mesh || !r->SkinningMatrices(m_skin)) continue;
-    const Mesh& mesh = *r->mesh;
-    const glm::mat4 toWorld = r->Object().transform().LocalToWorld();
-    m_skinned.resize(mesh.positions.size());
-    for (size_t v = 0; v < mesh.positions.size(); ++v) {
-      glm::mat4 m(0);
-      for (int k = 0; k < 4; ++k) m += mesh.boneWeights[v][k] * m_skin[size_t(mesh.boneIndices[v][k])];
-      m_skinned[v] = glm::vec3(toWorld * m * glm::vec4(mesh.positions[v], 1));
-    }
-    const glm::vec3 base = glm::vec3(r->material ? r->material->color : glm::vec4(1)) * glm::vec3(r->tint);
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-      glm::vec3 world[3], screen[3], color(0);
-      bool visible = true;
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t v = mesh.indices[i + size_t(c)];
-        world[c] = m_skinned[v];
-        const glm::vec4 clip = projection * view * glm::vec4(world[c], 1);
-        visible = visible && clip.w > camera->nearClip;
-        screen[c] = {(clip.x / clip.w * 0.5f + 0.5f) * float(width), (clip.y / clip.w * 0.5f + 0.5f) * float(height), clip.w};
-        color += glm::vec3(mesh.colors.empty() ? glm::vec4(1) : mesh.colors[v]) / 3.f;
-      }
-      const glm::vec3 n = glm::cross(world[1] - world[0], world[2] - world[0]);
-      if (!visible || glm::length(n) < 1e-12f || glm::dot(n, world[0] - eye) >= 0) continue;  // facing away
-      const glm::vec3 normal = glm::normalize(n);
-      const float light = std::max(glm::dot(normal, sun), 0.f);
-      const float rim = std::pow(1 - std::abs(glm::dot(normal, glm::normalize(eye - world[0]))), 3.f) * 0.12f;
-      Triangle(screen, glm::min(color * base * (ambient + sunColor * light * 0.8f) + glm::vec3(rim, rim * 0.8f, rim * 0.6f),
-                                glm::vec3(1)));
-    }
-  }
-
-  std::vector<uint8_t> rgba(pixels * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const glm::vec3 c = m_color[size_t(y) * size_t(width) + size_t(x)];
-      uint8_t* out = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
-      for (int k = 0; k < 3; ++k) out[k] = uint8_t(std::clamp(std::pow(c[k], 1 / 1.1f), 0.f, 1.f) * 255 + 0.5f);
-      out[3] = 255;
-    }
-  image->SetPixels(width, height, std::move(rgba));
-}
 
 namespace {
 
@@ -207,13 +69,20 @@ VELORIA_SCENE("CharactersDemo") {
     c.fieldOfView = 42;
     c.backgroundColor = {0.93f, 0.74f, 0.52f, 1};
   });
-  SceneObject& canvas = world.CreateObject("Canvas");
-  canvas.AddComponent<Canvas>();
-  canvas.AddComponent<RectPlacement>().Stretch();
-  SceneObject& view = world.CreateObject("View", &canvas);
-  view.AddComponent<RectPlacement>().Stretch();
-  RawImage& image = view.AddComponent<RawImage>();
-  world.CreateObject("Preview").AddComponent<CharacterPreview>([&](CharacterPreview& p) { p.target = Ref<RawImage>(image); });
+  SceneObject& sun = world.CreateObject("Sun");
+  sun.transform().LookAt({-0.6f, -0.55f, 0.9f});
+  sun.AddComponent<Light>([](Light& l) {
+    l.type = LightType::Directional;
+    l.color = {1.0f, 0.86f, 0.68f};
+    l.intensity = 1.25f;
+    l.shadows = true;
+  });
+  world.CreateObject("Sky").AddComponent<SkyRenderer>([](SkyRenderer& s) { s.timeOfDay = 0.62f; });
+  SceneObject& meadow = world.CreateObject("Meadow");
+  meadow.AddComponent<MeshRenderer>([](MeshRenderer& r) {
+    r.mesh = MakePlane({40, 40}, {0.50f, 0.66f, 0.34f, 1}, 8, 8);
+    r.material = MakeMaterial("Meadow");
+  });
 
   // Ada stands and breathes; Bram walks on the spot; Cleo waves every few seconds; Dario runs in a circle.
   HumanoidLook ada;
