@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/physics/height_field.h"
@@ -16,9 +17,14 @@ struct DemoIsland {
   Ref<SkyRenderer> sky;
   Ref<Light> sun;
   Ref<Light> moon;
+  /// The main camera, looking over the island from the south.
+  Ref<SceneObject> camera;
+  /// The campfires, each with its point light as a child.
+  std::vector<Ref<SceneObject>> campfires;
 };
 
-/// Builds the island into the world (the same island every run).
-DemoIsland BuildDemoIsland(World& world);
+/// Builds the island into the world (the same island every run); the sky turns through a whole day in
+/// `daySeconds` of game time (0: it stands still at noon unless set).
+DemoIsland BuildDemoIsland(World& world, float daySeconds);
 
 }  // namespace veloria

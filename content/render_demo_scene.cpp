@@ -230,7 +230,8 @@ SceneObject& Prop(World& world, SceneObject& parent, const std::string& name, co
 
 }  // namespace
 
-DemoIsland BuildDemoIsland(World& world) {
+DemoIsland BuildDemoIsland(World& world, float daySeconds) {
+  DemoIsland made;
   const std::shared_ptr<HeightField> island = IslandField();
 
   SceneObject& cam = world.CreateObject("Main Camera");
@@ -271,6 +272,7 @@ DemoIsland BuildDemoIsland(World& world) {
     d.sky = sky;
     d.sun = sun;
     d.moon = moon;
+    d.daySeconds = daySeconds;
   });
   GetRenderSettings(world).shadowDistance = 140;
   GetRenderSettings(world).fogDensity = 0.0022f;
@@ -328,6 +330,7 @@ DemoIsland BuildDemoIsland(World& world) {
     SceneObject& camp = Prop(world, camps, "Campfire" + std::to_string(++placed), firepit, wood, {px, h, pz},
                              random.Range(0, 6.3f), 1);
     Prop(world, camp, "Flame", flame, fire, {0, 0, 0}, 0, 1);
+    made.campfires.push_back(Ref<SceneObject>(camp));
     SceneObject& glow = world.CreateObject("CampfireLight" + std::to_string(placed), &camp);
     glow.transform().localPosition = {0, 1.2f, 0};
     glow.AddComponent<Light>([](Light& l) {
@@ -337,9 +340,14 @@ DemoIsland BuildDemoIsland(World& world) {
       l.range = 10;
     });
   }
-  return DemoIsland{island, sky, sun, moon};
+  made.ground = island;
+  made.sky = sky;
+  made.sun = sun;
+  made.moon = moon;
+  made.camera = Ref<SceneObject>(cam);
+  return made;
 }
 
-VELORIA_SCENE("RenderDemo") { BuildDemoIsland(world); }
+VELORIA_SCENE("RenderDemo") { BuildDemoIsland(world, 0); }
 
 }  // namespace veloria
