@@ -1,5 +1,6 @@
 // The window backend under a virtual X server: SDL events into the input map and the widgets, a click that
-// reaches a button, text typed into a field, and a screenshot that shows widgets and painting the right way up.
+// reaches a button, text typed into a field, mouse look while the right button is held, the pointer lock, and a
+// screenshot that shows widgets and painting the right way up.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -46,15 +47,26 @@ void Push(SDL_Event e) {
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-void PushMouseButton(bool down, int x, int y) {
+void PushMouseButton(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = SDL_GetWindowID(TheWindow());
-  e.button.button = SDL_BUTTON_LEFT;
+  e.button.button = button;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
   e.button.x = x;
   e.button.y = y;
+  Push(e);
+}
+
+void PushMotion(int x, int y, int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(TheWindow());
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
   Push(e);
 }
 
@@ -148,14 +160,9 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       text.text.windowID = SDL_GetWindowID(TheWindow());
       std::strcpy(text.text.text, "h\xC3\xA9");
       Push(text);
-      SDL_Event motion{};
-      motion.type = SDL_MOUSEMOTION;
-      motion.motion.windowID = text.text.windowID;
-      motion.motion.x = 640;
-      motion.motion.y = 100;
-      motion.motion.xrel = 30;
-      motion.motion.yrel = -10;
-      Push(motion);
+      // Mouse motion turns the view while the right button is held.
+      PushMouseButton(true, 640, 100, SDL_BUTTON_RIGHT);
+      PushMotion(640, 100, 30, -10);
       // A controller attached with its stick pushed all the way up: opened by the window at the next poll.
       const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -171,6 +178,7 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       seen["Mouse X"] = in.GetAxis("Mouse X");
       seen["Mouse Y"] = in.GetAxis("Mouse Y");
       seen["Sprint"] = in.GetButton("Sprint");
+      seen["Fire2"] = in.GetButton("Fire2");
       seen["d down"] = in.GetKeyDown("d");
       seen["left shift"] = in.GetKey("left shift");
       typed = field.text;
@@ -178,16 +186,30 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       PushKey(false, SDLK_d);
       PushKey(false, SDLK_LSHIFT);
       PushKey(true, SDLK_RETURN);
+      PushMouseButton(false, 640, 100, SDL_BUTTON_RIGHT);
+      PushMotion(660, 100, 20, 0);
     }
     if (frame == 4) {
       seen["Horizontal after"] = in.GetAxis("Horizontal");
-      seen["Mouse X after"] = in.GetAxis("Mouse X");
+      seen["Mouse X free"] = in.GetAxis("Mouse X");
       seen["Sprint after"] = in.GetButton("Sprint");
       if (pad) SDL_JoystickClose(pad);  // the window's own handle stays open until the window closes
       padClosed = pad != nullptr;
+      in.cursor.lockState = CursorLockMode::Locked;
     }
+    if (frame == 5) {
+      seen["relative mode"] = SDL_GetRelativeMouseMode() == SDL_TRUE;
+      seen["cursor shown"] = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+      in.cursor = CursorState{CursorLockMode::None, false};
+    }
+    if (frame == 6) {
+      seen["relative mode freed"] = SDL_GetRelativeMouseMode() == SDL_TRUE;
+      seen["cursor shown freed"] = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+      in.cursor.visible = true;
+    }
+    if (frame == 7) seen["cursor shown again"] = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
   };
-  ASSERT_EQ(Run(6), 0) << out.str();
+  ASSERT_EQ(Run(8), 0) << out.str();
   EXPECT_TRUE(padClosed);
   EXPECT_EQ(clipboard, "from the clipboard");
   EXPECT_EQ(typed, "h\xC3\xA9");
@@ -195,9 +217,11 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
   EXPECT_FALSE(field.IsFocused());
   EXPECT_EQ(ended, std::vector<std::string>{"h"});
   const std::map<std::string, float> expected{
-      {"Horizontal", 1}, {"Vertical", 1},         {"Joy1Axis1Y", 1},       {"Mouse X", 3},
-      {"Mouse Y", 1},    {"Sprint", 1},           {"d down", 1},           {"left shift", 1},
-      {"Horizontal after", 0}, {"Mouse X after", 0}, {"Sprint after", 0}};
+      {"Horizontal", 1},     {"Vertical", 1},          {"Joy1Axis1Y", 1},           {"Mouse X", 3},
+      {"Mouse Y", 1},        {"Sprint", 1},            {"Fire2", 1},                {"d down", 1},
+      {"left shift", 1},     {"Horizontal after", 0},  {"Mouse X free", 0},         {"Sprint after", 0},
+      {"relative mode", 1},  {"cursor shown", 0},      {"relative mode freed", 0},  {"cursor shown freed", 0},
+      {"cursor shown again", 1}};
   for (const auto& [name, value] : expected) EXPECT_FLOAT_EQ(seen[name], value) << name;
 }
 
