@@ -57,7 +57,9 @@ std::string KeyText(std::string_view key) {
   return std::string(key);
 }
 
-const std::vector<std::string>& KeyNames() {
+}  // namespace
+
+const std::vector<std::string>& InputBindings::KeyNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
     for (char c = 'a'; c <= 'z'; ++c) n.emplace_back(1, c);
@@ -75,6 +77,8 @@ const std::vector<std::string>& KeyNames() {
   }();
   return names;
 }
+
+namespace {
 
 std::vector<std::string_view> SplitList(std::string_view text) {
   std::vector<std::string_view> items;
@@ -332,7 +336,7 @@ std::string InputBindings::Text(const std::vector<InputSource>& sources) {
 }
 
 bool InputBindings::IsKeyName(std::string_view key) {
-  const std::vector<std::string>& names = KeyNames();
+  const std::vector<std::string>& names = InputBindings::KeyNames();
   return std::find(names.begin(), names.end(), key) != names.end();
 }
 

@@ -92,6 +92,8 @@ class InputBindings {
   static std::string Text(const std::vector<InputSource>& sources);
   /// Whether a name is a key this table knows ("a", "space", "left shift", "keypad enter"...).
   static bool IsKeyName(std::string_view key);
+  /// Every key name a binding may use (the window's names of the keys of a standard keyboard).
+  static const std::vector<std::string>& KeyNames();
 
   /// Applies the bind.* and axis.* settings and the two scales; every bad entry logs one line and changes
   /// nothing. Returns the number of bad entries.

@@ -267,3 +267,15 @@ TEST_F(WindowTest, ScreenshotShowsWidgetsAndPaintingTheRightWayUp) {
 }
 
 }  // namespace
+
+TEST(WindowKeyNames, EveryBindableKeyIsOneTheWindowReports) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  for (const std::string& name : InputBindings::KeyNames()) {
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    ASSERT_NE(key, SDLK_UNKNOWN) << name;
+    std::string back = SDL_GetKeyName(key);
+    for (char& c : back) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(back, name);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
