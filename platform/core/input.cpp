@@ -240,6 +240,7 @@ void Input::SetKey(std::string_view key, bool down) {
 
 void Input::SetPointerButton(int button, bool down) {
   if (button < 0 || button >= 3 || m_pointer[button].own == down) return;
+  m_pointerOnUi[button] = down && m_uiHitTest && m_uiHitTest(pointerPosition);
   Press(m_pointer[button], down);
   RefreshBoundButtons();
 }
@@ -316,7 +317,7 @@ void Input::BeginFrame(int64_t frame) {
 void Input::EndPoll(float frameSeconds) {
   m_motion = m_pendingMotion;
   m_pendingMotion = glm::vec2(0);
-  const bool look = cursor.lockState == CursorLockMode::Locked || GetPointerButton(1);
+  const bool look = cursor.lockState == CursorLockMode::Locked || (GetPointerButton(1) && !PointerButtonOnUi(1));
   for (const InputBinding& a : m_bindings.Axes())
     SetAxisShare(a.name, kBindingsSource, m_bindings.AxisValue(a, *this, m_motion, look, frameSeconds));
   m_edgeFrame = m_frame + 1;

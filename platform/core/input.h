@@ -19,12 +19,17 @@
 //
 // Touches: fingers on a touch screen, by id, with a position in window pixels and the same frame edges as
 // buttons; a finger lifted stays listed for the frame of its release.
+//
+// The UI: a pointer button pressed where the UI system's last layout has a pointer target is the UI's press
+// (PointerButtonOnUi) until it is released: it still reads as held (GetPointerButton), but feeds no bound button
+// and turns no view, so pressing an on-screen stick or a menu button does not also fire.
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -95,6 +100,10 @@ class Input {
   glm::vec2 PointerMotion() const { return m_motion; }
   /// Fingers on the screen this frame, and those lifted this frame.
   std::vector<Touch> Touches() const;
+  /// Whether a held pointer button was pressed on the UI (see the rules above).
+  bool PointerButtonOnUi(int button) const { return button >= 0 && button < 3 && m_pointerOnUi[button]; }
+  /// Sets the test of whether a point (window pixels) lies on the UI; the UI system sets it (empty: never).
+  void SetUiHitTest(std::function<bool(glm::vec2)> test) { m_uiHitTest = std::move(test); }
 
   /// Controller slots.
   static constexpr int kMaxControllers = 8;
@@ -217,6 +226,8 @@ class Input {
   std::map<std::string, ButtonState, std::less<>> m_buttons;
   std::map<std::string, ButtonState, std::less<>> m_keys;
   ButtonState m_pointer[3];
+  bool m_pointerOnUi[3] = {false, false, false};
+  std::function<bool(glm::vec2)> m_uiHitTest;
   std::array<Controller, kMaxControllers> m_controllers;
   std::map<int64_t, TouchState> m_touches;
   InputBindings m_bindings = InputBindings::Defaults();

@@ -397,7 +397,7 @@ bool InputBindings::Held(const InputBinding& binding, const Input& input) {
         if (input.GetKey(s.key)) return true;
         break;
       case InputSource::Kind::MouseButton:
-        if (input.GetPointerButton(s.index)) return true;
+        if (input.GetPointerButton(s.index) && !input.PointerButtonOnUi(s.index)) return true;
         break;
       case InputSource::Kind::ControllerButton:
         if (ControllerButton(input, s.index)) return true;
@@ -430,7 +430,9 @@ float InputBindings::AxisValue(const InputBinding& binding, const Input& input, 
       case InputSource::Kind::ControllerAxis:
         v = rate * (s.negated ? -1.f : 1.f) * ControllerAxis(input, s.index);
         break;
-      case InputSource::Kind::MouseButton: v = input.GetPointerButton(s.index) ? rate : 0.f; break;
+      case InputSource::Kind::MouseButton:
+        v = input.GetPointerButton(s.index) && !input.PointerButtonOnUi(s.index) ? rate : 0.f;
+        break;
       case InputSource::Kind::ControllerButton: v = ControllerButton(input, s.index) ? rate : 0.f; break;
     }
     if (std::abs(v) > std::abs(best)) best = v;

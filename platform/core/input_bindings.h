@@ -8,11 +8,13 @@
 //   "keypad 1"; "comma" and "slash" stand for the keys "," and "/"), "mouse left|right|middle", and
 //   "controller NAME" with a standard button name ("a", "leftstick", "rightshoulder"...) or a trigger
 //   ("lefttrigger", "righttrigger", held beyond half way). Controller sources read every attached controller.
+//   A mouse button pressed on the UI feeds no binding until it is released (Input::PointerButtonOnUi).
 // - An axis reads the source of largest magnitude (the first listed wins a tie). Sources: a key pair
 //   "PLUS / MINUS" (+1, -1, 0 when both or neither are held), a single key (+1), "controller AXIS" or
 //   "controller -AXIS" (negated) with a standard axis name, and "mouse x" / "mouse y" (pointer motion this frame,
 //   right and up positive, times mousePerPixel). Mouse motion counts only while the pointer is locked or the
-//   right mouse button is held, so a free pointer can move over menus without turning the view.
+//   right mouse button is held (and was not pressed on the UI), so a free pointer can move over menus without
+//   turning the view.
 // - Look axes (names starting with "Mouse") are per-frame amounts: on them every source except mouse motion is a
 //   rate, times stickLookPerSecond and the frame's real time.
 // - Defaults: "Horizontal" = d / a, right / left, controller leftx; "Vertical" = w / s, up / down,

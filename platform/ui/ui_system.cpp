@@ -10,9 +10,11 @@ namespace veloria {
 UiSystem::UiSystem(World& world) : m_world(world) {
   world.AddSystem(this);
   world.Services().ui = this;
+  world.input().SetUiHitTest([this](glm::vec2 point) { return HitTest(point) != nullptr; });
 }
 
 UiSystem::~UiSystem() {
+  m_world.input().SetUiHitTest({});
   m_world.RemoveSystem(this);
   if (m_world.Services().ui == this) m_world.Services().ui = nullptr;
 }

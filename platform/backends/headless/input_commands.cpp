@@ -1,4 +1,5 @@
-// Script commands on the input map: mouse-motion, touch, cursor, expect-cursor, expect-axis, expect-button.
+// Script commands on the input map: pointer-button, mouse-motion, touch, cursor, expect-cursor, expect-axis,
+// expect-button.
 #include "platform/backends/headless/input_commands.h"
 
 #include <cmath>
@@ -43,6 +44,14 @@ bool ParseCursor(const ScriptLine& l, CursorState* out, std::string* why) {
 }  // namespace
 
 void AddInputCommands() {
+  ScriptCommands::Add({"pointer-button", 2, 2, "pointer-button 0|1|2 down|up", [](ScriptRunner& r, const ScriptLine& l) {
+                         const std::string& b = l.words[1];
+                         const std::string& state = l.words[2];
+                         if (b != "0" && b != "1" && b != "2") return r.Bad(l, "the pointer button is 0, 1 or 2");
+                         if (state != "down" && state != "up") return r.Bad(l, "the state is down or up");
+                         r.GetWorld().input().SetPointerButton(b[0] - '0', state == "down");
+                         return ScriptOutcome::Continue;
+                       }});
   ScriptCommands::Add({"mouse-motion", 2, 2, "mouse-motion DX DY", [](ScriptRunner& r, const ScriptLine& l) {
                          double dx, dy;
                          if (!Number(l.words[1], &dx) || !Number(l.words[2], &dy))

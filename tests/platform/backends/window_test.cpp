@@ -1,6 +1,6 @@
 // The window backend under a virtual X server: SDL events into the input map and the widgets, a click that
-// reaches a button, text typed into a field, mouse look while the right button is held, the pointer lock, and a
-// screenshot that shows widgets and painting the right way up.
+// reaches a button, text typed into a field, mouse look while the right button is held, the pointer lock, and
+// screenshots that show widgets, painting, sprites and a held touch stick the right way up.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/painter.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_system.h"
 
 using namespace veloria;
@@ -132,7 +133,7 @@ TEST_F(WindowTest, AClickDrivenBySdlEventsReachesAButton) {
   ASSERT_EQ(Run(8), 0) << out.str();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(pointer, glm::vec2(200, 150));
-  EXPECT_TRUE(fire1);
+  EXPECT_FALSE(fire1) << "a press on the UI is the UI's, not the game's";
   EXPECT_TRUE(pointerHeld);
   EXPECT_FALSE(world.input().GetButton("Fire1"));
 }
@@ -262,6 +263,65 @@ TEST_F(WindowTest, ScreenshotShowsWidgetsAndPaintingTheRightWayUp) {
     colours.insert(c);
   }
   EXPECT_GT(colours.size(), 20u) << "anti-aliased text and edges";
+  stbi_image_free(pixels);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, SpritesAndTheHeldStickAreDrawn) {
+  // A 2 x 2 texture: red and green along the bottom row, blue and white along the top.
+  auto texture = std::make_shared<Texture>(2, 2);
+  texture->filterMode = FilterMode::Point;
+  texture->SetPixel(0, 0, {1, 0, 0, 1});
+  texture->SetPixel(1, 0, {0, 1, 0, 1});
+  texture->SetPixel(0, 1, {0, 0, 1, 1});
+  texture->SetPixel(1, 1, {1, 1, 1, 1});
+  texture->Apply();
+  std::shared_ptr<Sprite> sprite = Sprite::Create("Quadrants", texture);
+  At("Whole", {100, 100}, {200, 200}).AddComponent<Image>().sprite = sprite;
+  Image& half = At("Half", {400, 100}, {200, 200}).AddComponent<Image>();
+  half.sprite = sprite;
+  half.fillAmount = 0.5f;
+  TouchStick& stick = At("Stick", {700, 100}, {200, 200}).AddComponent<TouchStick>();
+  // The stick's centre is window pixel (800, 720 - 1 - 200) counted from the top; dragged to its right rim.
+  glm::vec2 value{-9};
+  driver->step = [&](int frame) {
+    if (frame == 2) {
+      SDL_WarpMouseInWindow(TheWindow(), 800, 519);
+      PushMouseButton(true, 800, 519);
+    }
+    if (frame == 4) {
+      SDL_WarpMouseInWindow(TheWindow(), 950, 519);
+      PushMotion(950, 519, 150, 0);
+    }
+    if (frame == 6) value = stick.Value();
+  };
+
+  const auto dir = std::filesystem::temp_directory_path() / ("veloria-sprite-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "shot.png").string();
+  WindowOptions options;
+  options.frames = 7;
+  options.vsync = false;
+  options.screenshotPath = shot;
+  ASSERT_EQ(RunWindow(world, options, out), 0) << out.str();
+  EXPECT_EQ(value, glm::vec2(1, 0));
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  auto at = [&](int x, int yFromBottom) {
+    const unsigned char* p = pixels + (size_t(h - 1 - yFromBottom) * size_t(w) + size_t(x)) * 4;
+    return glm::ivec4(p[0], p[1], p[2], p[3]);
+  };
+  EXPECT_EQ(at(150, 150), glm::ivec4(255, 0, 0, 255)) << "bottom left";
+  EXPECT_EQ(at(250, 150), glm::ivec4(0, 255, 0, 255)) << "bottom right";
+  EXPECT_EQ(at(150, 250), glm::ivec4(0, 0, 255, 255)) << "top left";
+  EXPECT_EQ(at(250, 250), glm::ivec4(255, 255, 255, 255)) << "top right";
+  EXPECT_EQ(at(450, 150), glm::ivec4(255, 0, 0, 255)) << "the filled half";
+  EXPECT_EQ(at(550, 150), at(20, 20)) << "nothing beyond the fill";
+  EXPECT_NE(at(720, 200), at(20, 20)) << "the stick's base";
+  EXPECT_NE(at(890, 200), at(720, 200)) << "the knob dragged to the right rim";
+  EXPECT_EQ(at(800, 200), at(720, 200)) << "no knob left in the middle";
   stbi_image_free(pixels);
   std::filesystem::remove_all(dir);
 }

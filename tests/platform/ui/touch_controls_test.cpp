@@ -109,6 +109,25 @@ TEST_F(TouchControlsTest, TheKeyboardsZeroDoesNotOverwriteTheStick) {
   EXPECT_FLOAT_EQ(reader->frames.back().h, pushed);
 }
 
+TEST_F(TouchControlsTest, AMousePressOnTheControlsDoesNotAlsoFire) {
+  reader->button = "Fire1";
+  Pointer({200, 200});
+  Press(true);
+  Frame();
+  Pointer({300, 200});
+  Frame();
+  Frame();
+  EXPECT_FALSE(reader->frames.back().held) << "the stick's press is the UI's";
+  EXPECT_TRUE(world.input().GetPointerButton(0));
+  EXPECT_TRUE(world.input().PointerButtonOnUi(0));
+  Press(false);
+  Pointer({640, 600});  // nothing there
+  Press(true);
+  Frame();
+  EXPECT_TRUE(reader->frames.back().held);
+  EXPECT_FALSE(world.input().PointerButtonOnUi(0));
+}
+
 TEST_F(TouchControlsTest, AButtonIsPressedHeldAndReleasedOnceEach) {
   reader->frames.clear();
   Pointer({1000, 200});
