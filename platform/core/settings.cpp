@@ -33,7 +33,7 @@ const std::vector<SettingInfo>& Settings::Known() {
       {"companion_memory", "VELORIA_COMPANION_MEMORY", "companion-memory", "0",
        "the companion keeps a journal of your conversations across sessions (1 on, 0 off)"},
       {"max_fps", "VELORIA_MAX_FPS", "max-fps", "60",
-       "frames per second a window runs at most when vertical sync is off or has no effect (0: no cap)"},
+       "frames per second a window runs at most when vertical sync is off or cannot be set (0: no cap)"},
       {"mouse_sensitivity", "VELORIA_MOUSE_SENSITIVITY", "mouse-sensitivity", "0.1",
        "look-axis units per pixel of mouse motion"},
       {"stick_look_speed", "VELORIA_STICK_LOOK_SPEED", "stick-look-speed", "24",

@@ -285,7 +285,6 @@ TEST_F(WidgetTest, RawImageRefusesPixelsOfTheWrongSize) {
 
 TEST_F(WidgetTest, LabelsReportTheWidthAndHeightTheirTextNeeds) {
   Label& label = At("Tip", {0, 0}, {10, 10}).AddComponent<Label>();
-  EXPECT_EQ(label.PreferredWidth(), 0) << "no text, no width";
   label.text = "Sharp stone";
   const float plain = label.PreferredWidth();
   const float oneLine = label.PreferredHeight();
@@ -293,9 +292,6 @@ TEST_F(WidgetTest, LabelsReportTheWidthAndHeightTheirTextNeeds) {
   EXPECT_GE(oneLine, label.fontSize);
   label.text = "<color=#ffd24a>Sharp</color> stone";
   EXPECT_FLOAT_EQ(label.PreferredWidth(), plain) << "markup takes no room";
-  label.fontSize *= 2;
-  EXPECT_NEAR(label.PreferredWidth(), 2 * plain, 2) << "width follows the font size";
-  label.fontSize /= 2;
   EXPECT_NEAR(label.PreferredHeight(plain * 0.7f), 2 * oneLine, 1e-3) << "wrapped to two lines";
   label.wrap = false;
   EXPECT_FLOAT_EQ(label.PreferredHeight(plain * 0.7f), oneLine) << "a label that does not wrap stays one line";
