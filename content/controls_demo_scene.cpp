@@ -342,7 +342,7 @@ VELORIA_SCENE("ControlsDemo") {
 
   SceneObject& panel = Placed(world, "ReadoutPanel", canvas, {20, -20}, {520, 104}, {0, 1});
   panel.GetComponent<RectPlacement>()->pivot = {0, 1};
-  scene_kit::AddPanel(panel, {0.24f, 0.16f, 0.11f, 0.72f}, 12);
+  scene_kit::AddPanel(panel, {0.27f, 0.18f, 0.12f, 0.84f}, 12);
   SceneObject& readoutText = world.CreateObject("Readout", &panel);
   readoutText.AddComponent<RectPlacement>([](RectPlacement& p) {
     p.Stretch();

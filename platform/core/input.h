@@ -51,6 +51,7 @@ struct CursorState {
   CursorLockMode lockState = CursorLockMode::None;
   /// Shown while free (a locked pointer is always hidden).
   bool visible = true;
+  /// States are equal when both fields are.
   bool operator==(const CursorState&) const = default;
 };
 

@@ -45,7 +45,7 @@ class Settings;
 struct InputSource {
   /// The device part a source reads.
   enum class Kind { Key, KeyPair, MouseButton, MouseMotion, ControllerButton, ControllerAxis };
-  Kind kind = Kind::Key;
+  Kind kind = Kind::Key;    ///< what is read
   std::string key;          ///< the key (Key), or the key that pushes +1 (KeyPair)
   std::string negativeKey;  ///< the key that pushes -1 (KeyPair)
   int index = 0;            ///< mouse button 0..2, motion axis 0 (x) or 1 (y), controller button or axis index
@@ -53,6 +53,7 @@ struct InputSource {
 
   /// The source in the settings syntax ("d / a", "controller -lefty").
   std::string Text() const;
+  /// Sources are equal when they read the same thing.
   bool operator==(const InputSource&) const = default;
 };
 

@@ -164,6 +164,13 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       // Mouse motion turns the view while the right button is held.
       PushMouseButton(true, 640, 100, SDL_BUTTON_RIGHT);
       PushMotion(640, 100, 30, -10);
+      // A finger a quarter of the way across and down the window.
+      SDL_Event finger{};
+      finger.type = SDL_FINGERDOWN;
+      finger.tfinger.fingerId = 5;
+      finger.tfinger.x = 0.25f;
+      finger.tfinger.y = 0.25f;
+      Push(finger);
       // A controller attached with its stick pushed all the way up: opened by the window at the next poll.
       const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -182,6 +189,14 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       seen["Fire2"] = in.GetButton("Fire2");
       seen["d down"] = in.GetKeyDown("d");
       seen["left shift"] = in.GetKey("left shift");
+      const std::vector<Touch> touches = in.Touches();
+      seen["touches"] = float(touches.size());
+      if (!touches.empty()) {
+        seen["finger id"] = float(touches[0].id);
+        seen["finger x"] = touches[0].position.x;
+        seen["finger y"] = touches[0].position.y;
+        seen["finger began"] = touches[0].began;
+      }
       typed = field.text;
       PushKey(true, SDLK_BACKSPACE);
       PushKey(false, SDLK_d);
@@ -222,7 +237,8 @@ TEST_F(WindowTest, KeysTextMouseAndControllersFeedTheInputMap) {
       {"Mouse Y", 1},        {"Sprint", 1},            {"Fire2", 1},                {"d down", 1},
       {"left shift", 1},     {"Horizontal after", 0},  {"Mouse X free", 0},         {"Sprint after", 0},
       {"relative mode", 1},  {"cursor shown", 0},      {"relative mode freed", 0},  {"cursor shown freed", 0},
-      {"cursor shown again", 1}};
+      {"cursor shown again", 1}, {"touches", 1},              {"finger id", 5},            {"finger x", 320},
+      {"finger y", 540},         {"finger began", 1}};
   for (const auto& [name, value] : expected) EXPECT_FLOAT_EQ(seen[name], value) << name;
 }
 
