@@ -240,7 +240,8 @@ void Input::SetKey(std::string_view key, bool down) {
 
 void Input::SetPointerButton(int button, bool down) {
   if (button < 0 || button >= 3 || m_pointer[button].own == down) return;
-  m_pointerOnUi[button] = down && m_uiHitTest && m_uiHitTest(pointerPosition);
+  m_pointerOnUi[button] =
+      down && cursor.lockState != CursorLockMode::Locked && m_uiHitTest && m_uiHitTest(pointerPosition);
   Press(m_pointer[button], down);
   RefreshBoundButtons();
 }

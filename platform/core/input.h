@@ -22,7 +22,8 @@
 //
 // The UI: a pointer button pressed where the UI system's last layout has a pointer target is the UI's press
 // (PointerButtonOnUi) until it is released: it still reads as held (GetPointerButton), but feeds no bound button
-// and turns no view, so pressing an on-screen stick or a menu button does not also fire.
+// and turns no view, so pressing an on-screen stick or a menu button does not also fire. A pointer locked to the
+// view is over no UI.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -99,7 +99,8 @@ Widget* PressTarget(Widget* hit) {
 void UiSystem::RoutePointer() {
   Input& input = m_world.input();
   const glm::vec2 point = input.pointerPosition;
-  Widget* hit = HitTest(point);
+  // A pointer locked to the view is over nothing: its clicks belong to the game.
+  Widget* hit = input.cursor.lockState == CursorLockMode::Locked ? nullptr : HitTest(point);
   Widget* target = PressTarget(hit);
   // Entering comes before any press that lands in the same frame.
   RouteHover(hit);
@@ -188,8 +189,9 @@ PointerFrame Frame(int64_t id, glm::vec2 point, bool held, bool down, bool up) {
 
 std::vector<PointerFrame> PointersOf(const Input& input) {
   std::vector<PointerFrame> out;
-  out.push_back(Frame(TouchControl::kMousePointer, input.pointerPosition, input.GetPointerButton(0),
-                      input.GetPointerButtonDown(0), input.GetPointerButtonUp(0)));
+  if (input.cursor.lockState != CursorLockMode::Locked)
+    out.push_back(Frame(TouchControl::kMousePointer, input.pointerPosition, input.GetPointerButton(0),
+                        input.GetPointerButtonDown(0), input.GetPointerButtonUp(0)));
   for (const Touch& t : input.Touches()) out.push_back(Frame(t.id, t.position, t.held, t.began, t.ended));
   return out;
 }

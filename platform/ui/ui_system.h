@@ -11,6 +11,7 @@
 // and onPointerExit listeners of every widget on them; presses of any pointer button go to the listeners of the
 // nearest listening object, which later hears the release. A frame's enters and exits come before its presses
 // and releases. Touch controls (touch_controls.h) take the mouse's primary button and every finger after that.
+// While the pointer is locked to the view (Input::cursor) the mouse is over nothing and presses no widget.
 #pragma once
 
 #include <glm/glm.hpp>

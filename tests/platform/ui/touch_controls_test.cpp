@@ -126,6 +126,16 @@ TEST_F(TouchControlsTest, AMousePressOnTheControlsDoesNotAlsoFire) {
   Frame();
   EXPECT_TRUE(reader->frames.back().held);
   EXPECT_FALSE(world.input().PointerButtonOnUi(0));
+
+  // A pointer locked to the view is over no control: its click is the game's.
+  Press(false);
+  world.input().cursor.lockState = CursorLockMode::Locked;
+  Pointer({200, 200});
+  Press(true);
+  Frame();
+  Frame();
+  EXPECT_FALSE(stick->IsHeld());
+  EXPECT_TRUE(reader->frames.back().held);
 }
 
 TEST_F(TouchControlsTest, AButtonIsPressedHeldAndReleasedOnceEach) {
