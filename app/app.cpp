@@ -1,6 +1,7 @@
 // Start-up: command line, settings, key-value store, services, the first scene, then the chosen backend.
 #include "app/app.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -85,6 +86,9 @@ int RunMain(int argc, const char* const* argv) {
   physics.fallLimit = float(settings.GetDouble("fall_limit", -100));
 
   World world;
+  InputBindings bindings = InputBindings::Defaults();
+  bindings.Configure(settings);
+  world.input().SetBindings(std::move(bindings));
   world.AddSystem(&http);
   world.AddSystem(&audio);
   world.AddSystem(&navigation);  // agents move before animators read them in the same step
@@ -124,6 +128,7 @@ int RunMain(int argc, const char* const* argv) {
     window.width = settings.GetInt("window_width", 1280);
     window.height = settings.GetInt("window_height", 720);
     window.vsync = settings.GetBool("vsync", true);
+    window.maxFps = std::max(0, settings.GetInt("max_fps", 60));
     window.frames = cl->frames;
     window.screenshotPath = cl->screenshot;
     window.scriptPath = cl->script;

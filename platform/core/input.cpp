@@ -1,7 +1,8 @@
-// The input map's state and its frame edges, and the controller slots.
+// The input map's state and its frame edges, shares, touches, and the controller slots.
 #include "platform/core/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veloria {
 namespace {
@@ -25,18 +26,28 @@ std::string JoyAxis(int slot, char which) {
   return name;
 }
 
+bool Unbounded(std::string_view axis) { return axis.starts_with("Mouse"); }
+
 }  // namespace
 
 Input::Input() {
-  for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"}) m_axes[axis] = 0;
+  for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"}) m_axes[axis] = {};
   for (int j = 1; j <= 8; ++j)
-    for (const char* suffix : {"X", "Y"}) m_axes["Joy" + std::to_string(j) + "Axis1" + suffix] = 0;
-  for (const char* button : {"Fire1", "Fire2", "Fire3", "Jump", "Sprint", "Submit", "Cancel"}) m_buttons[button] = {};
+    for (const char* suffix : {"X", "Y"}) m_axes["Joy" + std::to_string(j) + "Axis1" + suffix] = {};
+  for (const InputBinding& b : m_bindings.Buttons()) m_buttons[b.name] = {};
+  for (const InputBinding& a : m_bindings.Axes()) m_axes[a.name];
+}
+
+float Input::AxisState::Value() const {
+  float best = own;
+  for (const auto& [source, value] : shares)
+    if (std::abs(value) > std::abs(best)) best = value;
+  return best;
 }
 
 float Input::GetAxis(std::string_view name) const {
   auto it = m_axes.find(name);
-  return it == m_axes.end() ? 0.f : it->second;
+  return it == m_axes.end() ? 0.f : it->second.Value();
 }
 
 const Input::ButtonState* Input::Button(std::string_view name) const {
@@ -148,35 +159,113 @@ bool Input::GetPointerButtonDown(int button) const {
 bool Input::GetPointerButtonUp(int button) const { return button >= 0 && button < 3 && Up(&m_pointer[button], m_frame); }
 
 void Input::SetAxis(std::string_view name, float value) {
-  const bool unbounded = name.starts_with("Mouse");
-  if (!unbounded) value = std::clamp(value, -1.f, 1.f);
+  if (!Unbounded(name)) value = std::clamp(value, -1.f, 1.f);
   auto it = m_axes.find(name);
-  if (it == m_axes.end())
-    m_axes.emplace(std::string(name), value);
+  if (it == m_axes.end()) it = m_axes.emplace(std::string(name), AxisState{}).first;
+  it->second.own = value;
+}
+
+void Input::SetAxisShare(std::string_view name, std::string_view source, float value) {
+  if (!Unbounded(name)) value = std::clamp(value, -1.f, 1.f);
+  auto it = m_axes.find(name);
+  if (it == m_axes.end()) it = m_axes.emplace(std::string(name), AxisState{}).first;
+  auto& shares = it->second.shares;
+  auto share = std::find_if(shares.begin(), shares.end(), [&](const auto& s) { return s.first == source; });
+  if (share == shares.end())
+    shares.emplace_back(std::string(source), value);
   else
-    it->second = value;
+    share->second = value;
+}
+
+void Input::Settle(ButtonState& b) {
+  const bool held = b.own || !b.holders.empty();
+  if (b.held == held) return;
+  b.held = held;
+  (held ? b.downFrame : b.upFrame) = m_edgeFrame;
 }
 
 void Input::Press(ButtonState& b, bool down) {
-  if (b.held == down) return;
-  b.held = down;
-  (down ? b.downFrame : b.upFrame) = m_edgeFrame;
+  b.own = down;
+  Settle(b);
 }
 
-void Input::SetButton(std::string_view name, bool down) {
+Input::ButtonState& Input::ButtonNamed(std::string_view name) {
   auto it = m_buttons.find(name);
   if (it == m_buttons.end()) it = m_buttons.emplace(std::string(name), ButtonState{}).first;
-  Press(it->second, down);
+  return it->second;
+}
+
+void Input::SetButton(std::string_view name, bool down) { Press(ButtonNamed(name), down); }
+
+void Input::SetButtonShare(std::string_view name, std::string_view source, bool down) {
+  ButtonState& b = ButtonNamed(name);
+  auto it = std::find(b.holders.begin(), b.holders.end(), source);
+  if (down && it == b.holders.end()) b.holders.emplace_back(source);
+  if (!down && it != b.holders.end()) b.holders.erase(it);
+  Settle(b);
+}
+
+void Input::ClearShares(std::string_view source) {
+  for (auto& [name, axis] : m_axes)
+    std::erase_if(axis.shares, [&](const auto& s) { return s.first == source; });
+  for (auto& [name, button] : m_buttons) {
+    std::erase(button.holders, source);
+    Settle(button);
+  }
+}
+
+void Input::RefreshBoundButtons() {
+  for (const InputBinding& b : m_bindings.Buttons())
+    SetButtonShare(b.name, kBindingsSource, InputBindings::Held(b, *this));
+}
+
+void Input::SetBindings(InputBindings bindings) {
+  m_bindings = std::move(bindings);
+  for (auto& [name, axis] : m_axes)
+    std::erase_if(axis.shares, [](const auto& s) { return s.first == kBindingsSource; });
+  // The new table's holds are worked out before any button settles, so a button that stays held gives no edge.
+  for (auto& [name, button] : m_buttons) std::erase(button.holders, kBindingsSource);
+  for (const InputBinding& a : m_bindings.Axes()) m_axes[a.name];
+  RefreshBoundButtons();
+  for (auto& [name, button] : m_buttons) Settle(button);
 }
 
 void Input::SetKey(std::string_view key, bool down) {
   auto it = m_keys.find(key);
   if (it == m_keys.end()) it = m_keys.emplace(std::string(key), ButtonState{}).first;
+  if (it->second.own == down) return;
   Press(it->second, down);
+  RefreshBoundButtons();
 }
 
 void Input::SetPointerButton(int button, bool down) {
-  if (button >= 0 && button < 3) Press(m_pointer[button], down);
+  if (button < 0 || button >= 3 || m_pointer[button].own == down) return;
+  m_pointerOnUi[button] =
+      down && cursor.lockState != CursorLockMode::Locked && m_uiHitTest && m_uiHitTest(pointerPosition);
+  Press(m_pointer[button], down);
+  RefreshBoundButtons();
+}
+
+void Input::AddPointerMotion(glm::vec2 pixels) { m_pendingMotion += pixels; }
+
+void Input::SetTouch(int64_t id, glm::vec2 position, bool down) {
+  auto it = m_touches.find(id);
+  if (it == m_touches.end()) {
+    if (!down) return;
+    it = m_touches.emplace(id, TouchState{}).first;
+  }
+  it->second.position = position;
+  Press(it->second.state, down);
+}
+
+std::vector<Touch> Input::Touches() const {
+  std::vector<Touch> out;
+  for (const auto& [id, t] : m_touches) {
+    const bool began = Down(&t.state, m_frame), ended = Up(&t.state, m_frame);
+    if (!t.state.held && !ended) continue;
+    out.push_back(Touch{id, t.position, t.state.held, began, ended});
+  }
+  return out;
 }
 
 bool Input::ConnectController(int slot, std::string name) {
@@ -211,14 +300,28 @@ void Input::SetControllerButton(int slot, int button, bool down) {
 void Input::SetControllerAxis(int slot, int axis, float value) {
   if (!ControllerConnected(slot) || axis < 0 || axis >= kControllerAxes) return;
   value = std::clamp(value, -1.f, 1.f);
-  m_controllers[size_t(slot)].axes[size_t(axis)] = value;
+  float& stored = m_controllers[size_t(slot)].axes[size_t(axis)];
+  if (stored == value) return;
+  stored = value;
   if (axis == 0) SetAxis(JoyAxis(slot, 'X'), value);
   if (axis == 1) SetAxis(JoyAxis(slot, 'Y'), value == 0 ? 0.f : -value);
+  RefreshBoundButtons();  // triggers bound as buttons
 }
 
 void Input::BeginFrame(int64_t frame) {
   m_frame = frame;
   m_edgeFrame = frame;
+  // Fingers lifted before this frame are forgotten.
+  std::erase_if(m_touches, [frame](const auto& t) { return !t.second.state.held && t.second.state.upFrame < frame; });
+}
+
+void Input::EndPoll(float frameSeconds) {
+  m_motion = m_pendingMotion;
+  m_pendingMotion = glm::vec2(0);
+  const bool look = cursor.lockState == CursorLockMode::Locked || (GetPointerButton(1) && !PointerButtonOnUi(1));
+  for (const InputBinding& a : m_bindings.Axes())
+    SetAxisShare(a.name, kBindingsSource, m_bindings.AxisValue(a, *this, m_motion, look, frameSeconds));
+  m_edgeFrame = m_frame + 1;
 }
 
 }  // namespace veloria

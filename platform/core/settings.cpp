@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/core/input_bindings.h"
 #include "platform/core/log.h"
 
 namespace veloria {
@@ -31,14 +32,34 @@ const std::vector<SettingInfo>& Settings::Known() {
        "height below which a falling object is deactivated (metres)"},
       {"companion_memory", "VELORIA_COMPANION_MEMORY", "companion-memory", "0",
        "the companion keeps a journal of your conversations across sessions (1 on, 0 off)"},
+      {"max_fps", "VELORIA_MAX_FPS", "max-fps", "60",
+       "frames per second a window runs at most when vertical sync is off or cannot be set (0: no cap)"},
+      {"mouse_sensitivity", "VELORIA_MOUSE_SENSITIVITY", "mouse-sensitivity", "0.1",
+       "look-axis units per pixel of mouse motion"},
+      {"stick_look_speed", "VELORIA_STICK_LOOK_SPEED", "stick-look-speed", "24",
+       "look-axis units per second from a full right stick"},
   };
-  return known;
+  static const std::vector<SettingInfo> withBindings = [] {
+    std::vector<SettingInfo> all = known;
+    const InputBindings defaults = InputBindings::Defaults();
+    for (const InputBinding& b : defaults.Buttons())
+      all.push_back({"bind." + b.name, "", "", InputBindings::Text(b.sources), "what presses the " + b.name + " button"});
+    for (const InputBinding& a : defaults.Axes())
+      all.push_back({"axis." + a.name, "", "", InputBindings::Text(a.sources), "what moves the " + a.name + " axis"});
+    return all;
+  }();
+  return withBindings;
 }
 
 namespace {
 const SettingInfo* FindKnown(std::string_view name) {
   for (const SettingInfo& s : Settings::Known())
     if (s.name == name) return &s;
+  // Bindings of buttons and axes the defaults do not name.
+  static const SettingInfo customButton{"bind.", "", "", "", "what presses a button of the game's own"};
+  static const SettingInfo customAxis{"axis.", "", "", "", "what moves an axis of the game's own"};
+  if (name.starts_with("bind.") && name.size() > 5) return &customButton;
+  if (name.starts_with("axis.") && name.size() > 5) return &customAxis;
   return nullptr;
 }
 
@@ -90,8 +111,10 @@ bool Settings::LoadFile(const std::string& path, bool required, std::string* err
 }
 
 void Settings::LoadEnvironment() {
-  for (const SettingInfo& s : Known())
+  for (const SettingInfo& s : Known()) {
+    if (s.environment.empty()) continue;
     if (const char* v = std::getenv(s.environment.c_str()); v) Set(s.name, v, SettingSource::Environment);
+  }
 }
 
 bool Settings::SetFromCommandLine(std::string_view flag, std::string value) {
@@ -154,6 +177,15 @@ bool Settings::GetBool(std::string_view name, bool fallback) const {
   return fallback;
 }
 
+std::vector<std::string> Settings::NamesWithPrefix(std::string_view prefix) const {
+  std::set<std::string> names;
+  for (const SettingInfo& s : Known())
+    if (s.name.starts_with(prefix) && s.name.size() > prefix.size()) names.insert(s.name);
+  for (const auto& [name, entry] : m_values)
+    if (name.starts_with(prefix)) names.insert(name);
+  return {names.begin(), names.end()};
+}
+
 SettingSource Settings::Source(std::string_view name) const {
   auto it = m_values.find(name);
   return it == m_values.end() ? SettingSource::Default : it->second.source;
@@ -179,7 +211,7 @@ std::optional<std::string> Settings::ServiceUrl(std::string_view name, std::stri
 std::string Settings::Describe() const {
   std::string out;
   for (const SettingInfo& s : Known()) {
-    out += "  " + s.environment;
+    out += "  " + (s.environment.empty() ? s.name : s.environment);
     if (!s.flag.empty()) out += " (--" + s.flag + ")";
     out += ": " + s.help;
     const std::string v = Get(s.name);

@@ -2,7 +2,10 @@
 // variable, overridden by its command-line flag. Secrets (service keys) are never printed: Describe() and the
 // log show only whether a secret is set. Unknown names in the settings file are reported once.
 //
-// The settings file is lines of `name = value`; `#` starts a comment; blank lines are skipped.
+// The settings file is lines of `name = value`; `#` starts a comment; blank lines are skipped. Input bindings are
+// settings too (`bind.Jump = space, controller a`, `axis.Horizontal = d / a`; see input_bindings.h): the known
+// table lists the default ones, and any other `bind.NAME` or `axis.NAME` binds a name of the game's own. They
+// have no environment variable or flag.
 #pragma once
 
 #include <map>
@@ -65,6 +68,8 @@ class Settings {
   double GetDouble(std::string_view name, double fallback) const;
   /// Where a setting came from.
   SettingSource Source(std::string_view name) const;
+  /// The names starting with a prefix, known or set, sorted ("bind." gives every button binding).
+  std::vector<std::string> NamesWithPrefix(std::string_view prefix) const;
   /// A base-address setting joined with a service path; nullopt with a reason when unset or malformed.
   std::optional<std::string> ServiceUrl(std::string_view name, std::string_view path, std::string* error) const;
   /// One line per setting for --help and logs; secrets show only "(set)" or "(not set)".

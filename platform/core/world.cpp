@@ -563,7 +563,7 @@ void World::Step(double unscaledDelta) {
   Log::DeliverPending();
   m_input.BeginFrame(c.frameCount);
   for (EngineSystem* s : m_systems) s->Poll(*this);
-  m_input.EndPoll();
+  m_input.EndPoll(float(unscaledDelta));
 
   // 2. Fixed physics steps.
   const double frameStartTime = c.time;

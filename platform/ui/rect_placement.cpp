@@ -5,6 +5,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_layout.h"
 
 namespace veloria {
@@ -126,7 +127,24 @@ UiRect Shown(const UiRect& r, glm::vec2 scale, glm::vec2 offset) {
   const glm::vec2 a = r.min * scale + offset, b = r.max * scale + offset;
   return UiRect{glm::min(a, b), glm::max(a, b)};
 }
+
 }  // namespace
+
+bool WorldCanvas::Place(glm::vec2 screenSize, UiRect* rect) {
+  m_shown = false;
+  const Camera* camera = Camera::Main(GetWorld());
+  if (!camera || screenSize.x <= 0 || screenSize.y <= 0) return false;
+  const glm::vec3 point = transform().Position() + worldOffset;
+  const glm::vec3 screen = camera->WorldToScreen(point, screenSize.x, screenSize.y);
+  if (screen.z < camera->nearClip) return false;
+  if (maxDistance > 0 && glm::distance(point, camera->transform().Position()) > maxDistance) return false;
+  m_point = glm::vec2(screen) + screenOffset;
+  m_depth = screen.z;
+  m_shown = true;
+  const glm::vec2 min = m_point - size * pivot;
+  *rect = UiRect{min, min + size};
+  return true;
+}
 
 std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame& parent) {
   if (!object.ActiveInHierarchy()) return std::nullopt;
@@ -148,9 +166,17 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
 
   glm::vec2 pivot(0.5f);
   if (canvas) {
-    // A canvas is a root: it covers the screen whatever lies above it.
-    canvas->referenceSize = ScreenSizeOf(object.GetWorld());
-    f = ScreenFrame(canvas->referenceSize);
+    // A canvas is a root: it covers the screen whatever lies above it, or sits where the world puts it.
+    const glm::vec2 screen = ScreenSizeOf(object.GetWorld());
+    f = ScreenFrame(screen);
+    WorldCanvas* placed = object.GetComponent<WorldCanvas>();
+    if (placed && placed->IsEnabled()) {
+      if (!placed->Place(screen, &f.layoutRect)) return std::nullopt;
+      canvas->referenceSize = placed->size;
+      pivot = placed->pivot;
+    } else {
+      canvas->referenceSize = screen;
+    }
     f.alpha = parent.alpha;
     f.reachable = parent.reachable;
     f.interactable = parent.interactable;
@@ -251,6 +277,19 @@ VELORIA_REGISTER(Canvas, Component) {
   type.Field("referenceSize", &Canvas::referenceSize);
   type.Field("sortOrder", &Canvas::sortOrder);
   type.Field("overrideSorting", &Canvas::overrideSorting);
+}
+
+VELORIA_REGISTER(WorldCanvas, Component) {
+  type.Property(
+      "enabled", ValueType::Bool, [](const WorldCanvas& c) { return Value(c.IsEnabled()); },
+      [](WorldCanvas& c, const Value& v) { c.SetEnabled(v.AsBool()); });
+  type.Field("size", &WorldCanvas::size);
+  type.Field("pivot", &WorldCanvas::pivot);
+  type.Field("worldOffset", &WorldCanvas::worldOffset);
+  type.Field("screenOffset", &WorldCanvas::screenOffset);
+  type.Field("maxDistance", &WorldCanvas::maxDistance);
+  type.Property("shown", ValueType::Bool, [](const WorldCanvas& c) { return Value(c.IsShown()); });
+  type.Property("screenPoint", ValueType::Vec2, [](const WorldCanvas& c) { return Value(c.ScreenPoint()); });
 }
 
 }  // namespace veloria

@@ -3,6 +3,11 @@
 // The UI system lays out and draws only what lies under a canvas; canvases draw in sortOrder, then in the order
 // they were enabled, each later one on top.
 //
+// A canvas with a WorldCanvas beside it is placed in the world instead: at every layout its rect (`size` pixels)
+// is put where the main camera shows its object's position (plus an offset), so a name tag or a health bar
+// follows a creature; it is hidden, like an inactive object, while that point is behind the camera (or nearer
+// than its near plane), farther than maxDistance, or when there is no main camera.
+//
 // Canvas space is in pixels with the origin at the bottom left and y up, like Input::pointerPosition. A rect is
 // resolved as: the anchor box spans anchorMin..anchorMax of the parent rect; the rect's size is the anchor box's
 // size plus sizeDelta; its pivot sits at the anchor box's pivot point plus anchoredPosition. With both anchors
@@ -102,6 +107,38 @@ class Canvas : public Component {
   void OnEnable() override;
   /// Leaves the live canvases.
   void OnDisable() override;
+};
+
+/// Places the canvas on the same object in the world, through the main camera.
+class WorldCanvas : public Component {
+ public:
+  /// Size of the canvas rect in pixels.
+  glm::vec2 size{200, 60};
+  /// The point of the rect put on the projected position, 0..1 of its size (bottom middle: the rect sits above).
+  glm::vec2 pivot{0.5f, 0};
+  /// Added to the object's world position before it is projected (metres; e.g. up to above a head).
+  glm::vec3 worldOffset{0};
+  /// Added to the projected point, pixels.
+  glm::vec2 screenOffset{0};
+  /// Hidden farther than this from the camera, metres (0: no limit).
+  float maxDistance = 0;
+
+  /// Whether the last layout showed the canvas.
+  bool IsShown() const { return m_shown; }
+  /// Where the last layout put the pivot, canvas pixels (valid while shown).
+  glm::vec2 ScreenPoint() const { return m_point; }
+  /// The point's distance in front of the camera at the last layout (valid while shown).
+  float Depth() const { return m_depth; }
+  /// Works out the canvas rect for a screen size now (the layout does this every frame); false, and not
+  /// shown, when the point cannot be seen.
+  bool Place(glm::vec2 screenSize, UiRect* rect);
+  /// A disabled or deactivated world canvas is not shown.
+  void OnDisable() override { m_shown = false; }
+
+ private:
+  bool m_shown = false;
+  glm::vec2 m_point{0};
+  float m_depth = 0;
 };
 
 }  // namespace veloria

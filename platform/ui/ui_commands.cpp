@@ -1,4 +1,4 @@
-// Script commands on widgets: click, type, text and expect-text, and pointer-button for presses at the pointer. Objects are found by name, inactive ones
+// Script commands on widgets: click, type, text and expect-text. Objects are found by name, inactive ones
 // included, so that a script can say why a button cannot be pressed rather than that it does not exist.
 #include "platform/backends/headless/script.h"
 #include "platform/core/world.h"
@@ -62,14 +62,6 @@ void AddUiCommands() {
                          input->SelectAll();
                          input->InsertText(l.words[2]);
                          input->Deactivate();
-                         return ScriptOutcome::Continue;
-                       }});
-  ScriptCommands::Add({"pointer-button", 2, 2, "pointer-button 0|1|2 down|up", [](ScriptRunner& r, const ScriptLine& l) {
-                         const std::string& b = l.words[1];
-                         const std::string& state = l.words[2];
-                         if (b != "0" && b != "1" && b != "2") return r.Bad(l, "the pointer button is 0, 1 or 2");
-                         if (state != "down" && state != "up") return r.Bad(l, "the state is down or up");
-                         r.GetWorld().input().SetPointerButton(b[0] - '0', state == "down");
                          return ScriptOutcome::Continue;
                        }});
   ScriptCommands::Add({"text", 1, 1, "text NAME", [](ScriptRunner& r, const ScriptLine& l) {

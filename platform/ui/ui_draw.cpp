@@ -1,6 +1,8 @@
 // Drawing the laid-out widgets through Dear ImGui: one transparent full-screen window whose draw list receives
-// rects, rich text laid out with the fonts' metrics, text fields with caret and selection, and raw images as
-// OpenGL textures. It draws only while an ImGui frame is open (a window backend's frame); headless it does nothing.
+// rects, rich text laid out with the fonts' metrics, text fields with caret and selection, raw images and sprites
+// as OpenGL textures, and the round touch controls. It draws only while an ImGui frame is open (a window
+// backend's frame); headless it does nothing.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -114,6 +116,38 @@ void DrawBox(ImDrawList* dl, const ScreenMap& map, const UiRect& rect, const glm
                 std::max(1.f, std::max(std::abs(outline->distance.x), std::abs(outline->distance.y))));
 }
 
+ImTextureID TextureId(unsigned id) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id)); }
+
+// Round, translucent touch controls: a base with a rim and a knob for the stick, a disc with a label for a button.
+void DrawTouchControl(ImDrawList* dl, const ScreenMap& map, const TouchControl& control, const UiNode& node) {
+  const UiRect& r = node.rect;
+  const ImVec2 centre = map.Point(r.Center());
+  const float alpha = node.alpha;
+  if (const auto* stick = dynamic_cast<const TouchStick*>(&control)) {
+    const float radius = stick->Radius();
+    dl->AddCircleFilled(centre, radius, Color(stick->baseColor, alpha), 48);
+    dl->AddCircle(centre, radius, Color(stick->ringColor, alpha), 48, 2.5f);
+    const float knob = std::max(4.f, radius * std::clamp(stick->knobSize, 0.05f, 1.f));
+    const glm::vec2 offset = stick->KnobOffset();
+    const ImVec2 at(centre.x + offset.x, centre.y - offset.y);
+    glm::vec4 fill = stick->knobColor;
+    if (stick->IsHeld()) fill.a = std::min(1.f, fill.a * 1.25f);
+    dl->AddCircleFilled(at, knob, Color(fill, alpha), 36);
+    dl->AddCircle(at, knob, Color(stick->ringColor, alpha), 36, 2);
+  } else if (const auto* button = dynamic_cast<const TouchButton*>(&control)) {
+    const float radius = std::max(1.f, std::min(r.Size().x, r.Size().y) * 0.5f);
+    dl->AddCircleFilled(centre, radius, Color(button->IsHeld() ? button->pressedColor : button->color, alpha), 40);
+    dl->AddCircle(centre, radius, Color(button->ringColor, alpha), 40, 2.5f);
+    if (!button->text.empty()) {
+      const float width = Measure(button->text, button->fontSize, true, false);
+      DrawText(dl, ImVec2(centre.x - width * 0.5f, centre.y - button->fontSize * 0.55f), button->text,
+               button->fontSize, true, false, Color(button->textColor, alpha));
+    }
+  } else if (const auto* area = dynamic_cast<const TouchLookArea*>(&control)) {
+    if (area->color.a > 0) DrawBox(dl, map, r, area->color, alpha, 0, nullptr);
+  }
+}
+
 }  // namespace
 
 void UiSystem::LoadFonts() {
@@ -154,9 +188,37 @@ void UiSystem::LoadFonts() {
   });
 }
 
+unsigned UiSystem::SpriteTexture(const Sprite& sprite) {
+  const std::shared_ptr<Texture>& texture = sprite.texture;
+  if (!texture || !m_device) return 0;
+  DeviceState::SpriteTexture& tex = m_device->spriteTextures[texture.get()];
+  const bool stale = tex.owner.lock() != texture;
+  if (tex.id == 0 || stale || tex.applyCount != texture->ApplyCount() || tex.filter != texture->filterMode) {
+    if (tex.id == 0) glGenTextures(1, &tex.id);
+    glBindTexture(GL_TEXTURE_2D, tex.id);
+    const bool point = texture->filterMode == FilterMode::Point;
+    const bool mipmaps = texture->HasMipmaps() && !point;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    point ? GL_NEAREST : mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_FLOAT,
+                 texture->GraphicsPixels().data());
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    tex.owner = texture;
+    tex.applyCount = texture->ApplyCount();
+    tex.filter = texture->filterMode;
+  }
+  tex.used = true;
+  return tex.id;
+}
+
 void UiSystem::ReleaseDeviceObjects() {
   if (!m_device) return;
   for (auto& [slot, texture] : m_device->textures) glDeleteTextures(1, &texture.id);
+  for (auto& [key, texture] : m_device->spriteTextures) glDeleteTextures(1, &texture.id);
   m_device.reset();
   g_fonts = UiFonts{};
   SetUiTextMeasure({});
@@ -167,6 +229,7 @@ void UiSystem::Draw() {
   if (!context || !context->WithinFrameScope) return;
   if (!m_device) m_device = std::make_unique<DeviceState>();
   for (auto& [slot, texture] : m_device->textures) texture.used = false;
+  for (auto& [key, texture] : m_device->spriteTextures) texture.used = false;
 
   const ScreenMap map{m_screenSize.y};
   ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -186,9 +249,19 @@ void UiSystem::Draw() {
     dl->PushClipRect(map.TopLeft(node.clip), map.BottomRight(node.clip), true);
     const UiRect& r = node.rect;
     if (auto* image = dynamic_cast<Image*>(widget)) {
-      UiRect filled = r;
-      filled.max.x = r.min.x + r.Size().x * std::clamp(image->fillAmount, 0.f, 1.f);
-      if (!filled.Empty()) DrawBox(dl, map, filled, image->color, node.alpha, image->cornerRadius, OutlineOf(*image));
+      const Image::Quad quad = image->QuadIn(r);
+      const unsigned texture = image->sprite ? SpriteTexture(*image->sprite) : 0;
+      if (quad.rect.Empty()) {
+      } else if (texture) {
+        // Texture rows run bottom-up, so the quad's top edge takes the upper v.
+        dl->AddImageRounded(TextureId(texture), map.TopLeft(quad.rect), map.BottomRight(quad.rect),
+                            ImVec2(quad.uv.x, quad.uv.w), ImVec2(quad.uv.z, quad.uv.y), Color(image->color, node.alpha),
+                            image->cornerRadius);
+      } else {
+        DrawBox(dl, map, quad.rect, image->color, node.alpha, image->cornerRadius, OutlineOf(*image));
+      }
+    } else if (auto* control = dynamic_cast<TouchControl*>(widget)) {
+      DrawTouchControl(dl, map, *control, node);
     } else if (auto* button = dynamic_cast<Button*>(widget)) {
       const glm::vec4 color = node.interactable ? button->StateColor() : button->disabledColor;
       DrawBox(dl, map, r, color, node.alpha, button->cornerRadius, OutlineOf(*button));
@@ -212,7 +285,7 @@ void UiSystem::Draw() {
         }
         tex.used = true;
         const glm::vec4 uv = raw->uvRect;
-        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex.id)), map.TopLeft(r),
+        dl->AddImage(TextureId(tex.id), map.TopLeft(r),
                      map.BottomRight(r), ImVec2(uv.x, uv.y), ImVec2(uv.x + uv.z, uv.y + uv.w),
                      Color(raw->color, node.alpha));
       } else {
@@ -270,6 +343,14 @@ void UiSystem::Draw() {
     if (!it->second.used) {
       glDeleteTextures(1, &it->second.id);
       it = m_device->textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = m_device->spriteTextures.begin(); it != m_device->spriteTextures.end();) {
+    if (!it->second.used) {
+      glDeleteTextures(1, &it->second.id);
+      it = m_device->spriteTextures.erase(it);
     } else {
       ++it;
     }

@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/render/texture.h"
 #include "platform/ui/ui_system.h"
 
 namespace veloria {
 
-/// What drawing keeps on the graphics device: one texture per raw image, by the image's slot.
+/// What drawing keeps on the graphics device: one texture per raw image, by the image's slot, and one per
+/// sprite texture, by the texture.
 struct UiSystem::DeviceState {
   /// One uploaded picture.
   struct Texture {
@@ -21,6 +24,15 @@ struct UiSystem::DeviceState {
     bool used = false;
   };
   std::map<uint32_t, Texture> textures;  ///< by the raw image's slot
+  /// One uploaded sprite texture; `owner` tells a live texture from a new one at a reused address.
+  struct SpriteTexture {
+    unsigned id = 0;
+    std::weak_ptr<veloria::Texture> owner;
+    uint64_t applyCount = 0;
+    FilterMode filter = FilterMode::Bilinear;
+    bool used = false;
+  };
+  std::map<const veloria::Texture*, SpriteTexture> spriteTextures;
 };
 
 /// The layout walk.

@@ -7,9 +7,11 @@
 // text input on that object or above it; a click is a press and a release on the same button. A press that lands
 // on no text input ends the focused field's edit. The wheel scrolls the innermost scroll view under the pointer.
 // The objects under the pointer are the hit widget's object and everything above it; PointerListeners on them
-// hear enters and exits (outermost first on entering, innermost first on leaving), and presses of any pointer
-// button go to the listeners of the nearest listening object, which later hears the release. A frame's enters
-// and exits come before its presses and releases.
+// hear enters and exits (outermost first on entering, innermost first on leaving), and so do the onPointerEnter
+// and onPointerExit listeners of every widget on them; presses of any pointer button go to the listeners of the
+// nearest listening object, which later hears the release. A frame's enters and exits come before its presses
+// and releases. Touch controls (touch_controls.h) take the mouse's primary button and every finger after that.
+// While the pointer is locked to the view (Input::cursor) the mouse is over nothing and presses no widget.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -20,6 +22,7 @@
 
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/ui/touch_controls.h"
 #include "platform/ui/widgets.h"
 
 namespace veloria {
@@ -86,7 +89,10 @@ class UiSystem : public EngineSystem {
   void RoutePointer();
   void RouteHover(Widget* hit);
   void RouteListenerPresses(Widget* hit);
+  void RouteTouchControls();
+  const UiNode* NodeOf(const Widget& widget) const;
   void Draw();
+  unsigned SpriteTexture(const Sprite& sprite);
 
   World& m_world;
   glm::vec2 m_screenSize{1280, 720};
@@ -94,6 +100,7 @@ class UiSystem : public EngineSystem {
   Ref<Button> m_pressed;
   std::vector<Ref<SceneObject>> m_hovered;   ///< under the pointer, innermost first
   Ref<SceneObject> m_listenerPress[3];       ///< where each pointer button went down on a listener
+  std::vector<Ref<TouchControl>> m_heldControls;
   Ref<TextInput> m_focus;
   Ref<TextInput> m_caretClickInput;  ///< a press placed the caret: resolved when the field is next drawn
   float m_caretClickX = 0;

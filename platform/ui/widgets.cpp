@@ -67,6 +67,11 @@ UiRect Widget::Rect() const {
   return UiLayout::ScreenFrame(UiLayout::ScreenSizeOf(GetWorld())).layoutRect;
 }
 
+bool Widget::IsPointerOver() const {
+  const UiSystem* ui = GetWorld().Services().ui;
+  return ui && ui->IsPointerOver(Object());
+}
+
 float Widget::InheritedAlpha() const {
   float alpha = 1;
   for (const SceneObject* o = &Object(); o; o = o->Parent())
@@ -121,6 +126,24 @@ glm::vec4 Button::StateColor() const {
   if (m_pressed && m_hovered) return pressedColor;
   if (m_hovered || m_pressed) return hoverColor;
   return normalColor;
+}
+
+Image::Quad Image::QuadIn(const UiRect& rect) const {
+  Quad q{rect, sprite ? sprite->UvRect() : glm::vec4(0, 0, 1, 1)};
+  if (sprite && preserveAspect) {
+    const glm::vec2 size = rect.Size();
+    if (size.x > 0 && size.y > 0) {
+      const float aspect = sprite->Aspect();
+      const glm::vec2 fitted = size.x / size.y > aspect ? glm::vec2(size.y * aspect, size.y)
+                                                        : glm::vec2(size.x, size.x / aspect);
+      q.rect.min = rect.Center() - fitted * 0.5f;
+      q.rect.max = q.rect.min + fitted;
+    }
+  }
+  const float fill = std::clamp(fillAmount, 0.f, 1.f);
+  q.rect.max.x = q.rect.min.x + q.rect.Size().x * fill;
+  q.uv.z = q.uv.x + (q.uv.z - q.uv.x) * fill;
+  return q;
 }
 
 bool RawImage::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
@@ -328,6 +351,7 @@ VELORIA_REGISTER(Widget, Component) {
       "enabled", ValueType::Bool, [](const Widget& w) { return Value(w.IsEnabled()); },
       [](Widget& w, const Value& v) { w.SetEnabled(v.AsBool()); });
   type.Field("pointerTarget", &Widget::pointerTarget);
+  type.Property("pointerOver", ValueType::Bool, [](const Widget& w) { return Value(w.IsPointerOver()); });
 }
 
 VELORIA_REGISTER(Label, Widget) {
@@ -339,6 +363,10 @@ VELORIA_REGISTER(Label, Widget) {
   type.Field("wrap", &Label::wrap);
   type.Property("plainText", ValueType::String, [](const Label& l) { return Value(l.PlainText()); });
   type.Property("preferredSize", ValueType::Vec2, [](const Label& l) { return Value(l.PreferredSize()); });
+  type.Property("preferredWidth", ValueType::Float, [](const Label& l) { return Value(l.PreferredWidth()); });
+  type.Property("preferredHeight", ValueType::Float, [](const Label& l) {
+    return Value(l.PreferredHeight(l.wrap ? l.Rect().Size().x : 0));
+  });
   type.Op("PreferredSize", &Label::PreferredSize);
 }
 
@@ -365,6 +393,7 @@ VELORIA_REGISTER(Image, Widget) {
   type.Field("color", &Image::color);
   type.Field("fillAmount", &Image::fillAmount);
   type.Field("sprite", &Image::sprite);
+  type.Field("preserveAspect", &Image::preserveAspect);
   type.Field("cornerRadius", &Image::cornerRadius);
 }
 

@@ -8,20 +8,24 @@
 // order, components in the order added), and the pointer lands on the topmost pointer target under it.
 //
 // The pointer is over an object when the topmost pointer target under it lies on that object or below it;
-// components that are PointerListeners hear when the pointer enters and leaves their object, and the presses
-// and releases that land on it. Labels report the size their text needs (PreferredSize), and a FitToText on a
-// placed object sizes it to its label at every layout, so panels can be fitted to their text.
+// every widget's onPointerEnter and onPointerExit listeners hear when the pointer enters and leaves its object,
+// and components that are PointerListeners hear that too, and the presses and releases that land on it. Labels
+// report the size their text needs (PreferredSize), and a FitToText on a placed object sizes it to its label at
+// every layout, so panels and tooltips can be fitted to their text. An Image draws a Sprite (sprite.h) when it
+// has one.
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/object.h"
 #include "platform/ui/rect_placement.h"
 #include "platform/ui/rich_text.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_event.h"
 
 namespace veloria {
@@ -43,6 +47,13 @@ class Widget : public Component {
   UiRect Rect() const;
   /// Alpha from the alpha groups on this object and its parents.
   float InheritedAlpha() const;
+  /// Whether the pointer is over this widget's object or something below it (as of the last UI frame).
+  bool IsPointerOver() const;
+
+  /// Listeners of the pointer coming over this widget's object (or something below it).
+  UiEvent<> onPointerEnter;
+  /// Listeners of the pointer leaving it, or of the object no longer being shown under it.
+  UiEvent<> onPointerExit;
 };
 
 /// Mixed into a component that wants the pointer's comings and goings on its object:
@@ -83,6 +94,10 @@ class Label : public Widget {
   /// The size the text needs at its sizes: the widest line and the lines' total height; lines wrap at
   /// maxWidth when it is above 0 and the label wraps.
   glm::vec2 PreferredSize(float maxWidth = 0) const;
+  /// The width of the widest line, unwrapped.
+  float PreferredWidth() const { return PreferredSize().x; }
+  /// The height of the text when it wraps at a width (0: unwrapped).
+  float PreferredHeight(float width = 0) const { return PreferredSize(width).y; }
 
  private:
   mutable std::string m_parsedText;
@@ -124,17 +139,29 @@ class Button : public Widget {
   bool m_pressed = false;
 };
 
-/// A coloured rectangle, optionally a named sprite, filled from the left by a fraction.
+/// A coloured rectangle or a sprite's picture, filled from the left by a fraction.
 class Image : public Widget {
  public:
-  /// Tint (the whole colour when there is no sprite picture).
+  /// Tint multiplied with the sprite (the whole colour when there is none).
   glm::vec4 color{1, 1, 1, 1};
   /// Part shown, 0..1, filled from the left edge.
   float fillAmount = 1;
-  /// Name of the sprite in the game's resources (kept for the game; the rect is drawn in `color`).
-  std::string sprite;
+  /// The picture (scripts name it by its asset name); none: a plain rect in `color`.
+  std::shared_ptr<Sprite> sprite;
+  /// Keeps the sprite's proportions: the picture is fitted inside the rect and centred.
+  bool preserveAspect = false;
   /// Rounding of the corners, pixels.
   float cornerRadius = 0;
+
+  /// What is drawn in a rect: the part of the screen covered and the sprite's texture coordinates there
+  /// (lower-left u, v then upper-right u, v; v up), after preserveAspect and fillAmount. Without a sprite the
+  /// coordinates are 0, 0, 1, 1 before the fill.
+  struct Quad {
+    UiRect rect;    ///< covered part, canvas pixels
+    glm::vec4 uv;   ///< texture coordinates of its corners
+  };
+  /// The quad drawn in a rect.
+  Quad QuadIn(const UiRect& rect) const;
 };
 
 /// A picture from RGBA pixels handed over by the game (a camera frame, a generated texture).

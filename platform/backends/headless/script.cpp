@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backends/headless/input_commands.h"
 #include "platform/backends/headless/world_commands.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -246,6 +247,7 @@ void AddCoreCommands() {
                          return ScriptOutcome::Continue;
                        }});
   AddWorldCommands();
+  AddInputCommands();
 }
 
 const bool s_coreCommands = (AddCoreCommands(), true);

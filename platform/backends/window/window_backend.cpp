@@ -1,5 +1,6 @@
 // The window loop: SDL2 events into the input map and the UI system, one ImGui frame around every world step,
-// the OpenGL draw and swap, screenshots read back from the frame buffer, and the screenshot script command.
+// the OpenGL draw and swap, the pointer lock the game asks for, the frame-rate cap, screenshots read back from
+// the frame buffer, and the screenshot script command.
 #define GL_GLEXT_PROTOTYPES
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/backends/headless/script.h"
+#include "platform/backends/window/frame_pacer.h"
 #include "platform/backends/window/sdl_controllers.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/log.h"
@@ -38,7 +40,6 @@ void SdlClipboard::Set(std::string_view text) { SDL_SetClipboardText(std::string
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
-constexpr float kMouseAxisPerPixel = 0.1f;
 constexpr double kLongestFrame = 1.0 / 3.0;
 
 std::string KeyName(SDL_Keycode key) {
@@ -82,8 +83,13 @@ class WindowRun {
       return false;
     }
     SDL_GL_MakeCurrent(m_window, m_gl);
-    if (SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) != 0 && m_options.vsync)
+    const bool synced = SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) == 0 && m_options.vsync;
+    if (m_options.vsync && !synced)
       Log::Warning(std::string("vertical sync is not available: ") + SDL_GetError(), "window");
+    if (!synced && m_options.maxFps > 0) {
+      m_pacer.SetMaxFps(m_options.maxFps);
+      Log::Info("frame rate capped at " + std::to_string(m_options.maxFps) + " per second", "window");
+    }
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               "window");
@@ -93,6 +99,7 @@ class WindowRun {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the pointer's visibility is the game's (ApplyCursor)
     ImGui::StyleColorsDark();
     UiSystem* ui = m_world.Services().ui;
     if (ui) UiSystem::LoadFonts();
@@ -153,15 +160,18 @@ class WindowRun {
       SDL_GL_GetDrawableSize(m_window, &w, &h);
       render->SetViewportSize(w, h);
     }
+    ApplyCursor();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     m_world.Step(dt);
+    ApplyCursor();
     DrawListeningOverlay();
     ImGui::Render();
     Render();
     SDL_GL_SwapWindow(m_window);
     m_rendered = true;
+    m_pacer.Wait();
   }
 
   // Draws the last frame again into the back buffer and writes it as a PNG.
@@ -221,16 +231,11 @@ class WindowRun {
     m_world.input().pointerPosition = glm::vec2(float(x), float(WindowHeight() - 1 - y));
   }
 
+  // Keys and mouse buttons reach the named buttons through the input map's binding table.
   void OnKey(const SDL_KeyboardEvent& e, bool down) {
     Input& input = m_world.input();
     const std::string name = KeyName(e.keysym.sym);
-    if (!e.repeat) {
-      input.SetKey(name, down);
-      if (name == "space") input.SetButton("Jump", down);
-      if (name == "left shift") input.SetButton("Sprint", down);
-      if (name == "return") input.SetButton("Submit", down);
-      if (name == "escape") input.SetButton("Cancel", down);
-    }
+    if (!e.repeat) input.SetKey(name, down);
     if (down)
       if (UiSystem* ui = m_world.Services().ui)
         ui->KeyPressed(name, (e.keysym.mod & KMOD_SHIFT) != 0, (e.keysym.mod & KMOD_CTRL) != 0);
@@ -239,30 +244,34 @@ class WindowRun {
   void OnMouseButton(const SDL_MouseButtonEvent& e, bool down) {
     Input& input = m_world.input();
     SetPointer(e.x, e.y);
-    int index = -1;
-    const char* button = nullptr;
-    if (e.button == SDL_BUTTON_LEFT) index = 0, button = "Fire1";
-    if (e.button == SDL_BUTTON_RIGHT) index = 1, button = "Fire2";
-    if (e.button == SDL_BUTTON_MIDDLE) index = 2, button = "Fire3";
-    if (index < 0) return;
-    input.SetPointerButton(index, down);
-    input.SetButton(button, down);
+    if (e.button == SDL_BUTTON_LEFT) input.SetPointerButton(0, down);
+    if (e.button == SDL_BUTTON_RIGHT) input.SetPointerButton(1, down);
+    if (e.button == SDL_BUTTON_MIDDLE) input.SetPointerButton(2, down);
   }
 
-  void UpdateMoveAxes() {
-    Input& in = m_world.input();
-    auto keys = [&](const char* minus1, const char* minus2, const char* plus1, const char* plus2) {
-      return float((in.GetKey(plus1) || in.GetKey(plus2) ? 1 : 0) - (in.GetKey(minus1) || in.GetKey(minus2) ? 1 : 0));
-    };
-    const float h = keys("a", "left", "d", "right"), v = keys("s", "down", "w", "up");
-    in.SetAxis("Horizontal", h != 0 ? h : in.GetAxis("Joy1Axis1X"));
-    in.SetAxis("Vertical", v != 0 ? v : in.GetAxis("Joy1Axis1Y"));
+  // Fingers in window pixels, origin bottom left (SDL gives 0..1 of the window, from the top).
+  void OnFinger(const SDL_TouchFingerEvent& e, bool down) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    m_world.input().SetTouch(int64_t(e.fingerId), glm::vec2(e.x * float(w), float(h) - e.y * float(h)), down);
+  }
+
+  // Holds the pointer to the window (relative mode) or frees it, and shows or hides it, as the game asks.
+  void ApplyCursor() {
+    const CursorState wanted = m_world.input().cursor;
+    if (m_cursorApplied && wanted == m_cursor) return;
+    const bool locked = wanted.lockState == CursorLockMode::Locked;
+    if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0 && locked)
+      Log::Warning(std::string("cannot lock the pointer to the window: ") + SDL_GetError(), "window");
+    SDL_ShowCursor(!locked && wanted.visible ? SDL_ENABLE : SDL_DISABLE);
+    m_cursor = wanted;
+    m_cursorApplied = true;
   }
 
   void Pump() {
     Input& input = m_world.input();
     UiSystem* ui = m_world.Services().ui;
-    float dx = 0, dy = 0, wheel = 0;
+    float wheel = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       ImGui_ImplSDL2_ProcessEvent(&e);
@@ -280,21 +289,20 @@ class WindowRun {
           break;
         case SDL_MOUSEMOTION:
           SetPointer(e.motion.x, e.motion.y);
-          dx += float(e.motion.xrel);
-          dy -= float(e.motion.yrel);
+          input.AddPointerMotion(glm::vec2(float(e.motion.xrel), -float(e.motion.yrel)));
           break;
         case SDL_MOUSEBUTTONDOWN: OnMouseButton(e.button, true); break;
         case SDL_MOUSEBUTTONUP: OnMouseButton(e.button, false); break;
         case SDL_MOUSEWHEEL:
           wheel += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
           break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION: OnFinger(e.tfinger, true); break;
+        case SDL_FINGERUP: OnFinger(e.tfinger, false); break;
         default: m_controllers.HandleEvent(e); break;
       }
     }
-    input.SetAxis("Mouse X", dx * kMouseAxisPerPixel);
-    input.SetAxis("Mouse Y", dy * kMouseAxisPerPixel);
     input.SetAxis("Mouse ScrollWheel", wheel * 0.1f);
-    UpdateMoveAxes();
     const bool typing = ui && ui->Focused();
     if (typing != m_typing) {
       if (typing)
@@ -315,6 +323,9 @@ class WindowRun {
   bool m_rendered = false;
   bool m_typing = true;  // SDL starts with text input on
   Uint64 m_last = 0;
+  FramePacer m_pacer;
+  CursorState m_cursor;
+  bool m_cursorApplied = false;
   SdlControllers m_controllers{m_world.input()};
   SdlClipboard m_clipboard;
   Clipboard* m_previousClipboard = nullptr;

@@ -1,12 +1,12 @@
 // The window way to run frames: an SDL2 window with an OpenGL 3.3 core context and Dear ImGui, frames as long
 // as real time, window events fed into the world's input map and the UI system, and screenshots as PNG files.
 //
-// Input names: keys by their lower-case names ("a", "space", "left shift", "escape", "return", "left"...);
-// "Horizontal" and "Vertical" from WASD and the arrow keys (or the first controller's stick); "Mouse X" and
-// "Mouse Y" are a tenth of the pixels moved this frame (up positive); "Mouse ScrollWheel" a tenth per notch;
-// "Fire1", "Fire2", "Fire3" are the left, right and middle mouse buttons; "Jump" is space, "Sprint" left
-// shift, "Submit" return and "Cancel" escape. Controller n (from 1) moves "Joy{n}Axis1X"/"Joy{n}Axis1Y" with its
-// left stick (up positive).
+// Input: keys by their lower-case names ("a", "space", "left shift", "escape", "return", "left"...), the mouse
+// buttons as pointer buttons 0, 1, 2, pointer motion, fingers as touches, and SDL game controllers in the input
+// map's slots; the input map's binding table turns them into the named buttons and axes (input_bindings.h).
+// "Mouse ScrollWheel" is a tenth per wheel notch. The pointer is locked (SDL's relative mode) and shown or hidden
+// as the input map's cursor state asks. When vertical sync is off or cannot be set, frames are capped at maxFps
+// by sleeping between them.
 #pragma once
 
 #include <ostream>
@@ -24,6 +24,7 @@ struct WindowOptions {
   int width = 1280;   ///< window width in pixels
   int height = 720;   ///< window height in pixels
   bool vsync = true;  ///< wait for the display's vertical sync
+  int maxFps = 60;    ///< frame-rate cap when vertical sync is off or unavailable (0: uncapped)
   long long frames = -1;       ///< frames to run after the script; -1: until the window is closed
   std::string screenshotPath;  ///< a PNG of the window written after the last frame (empty: none)
   std::string scriptPath;      ///< input script (the headless command table), frames stepped in real time

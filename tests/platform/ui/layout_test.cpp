@@ -1,8 +1,10 @@
-// Rect placement, canvases, scale, alpha groups and scroll views, on a world laid out by a UI system.
+// Rect placement, canvases, canvases placed in the world, scale, alpha groups and scroll views, on a world laid out
+// by a UI system.
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"
 
 using namespace veloria;
@@ -199,6 +201,62 @@ TEST_F(LayoutTest, ScrollViewPlacesAndClipsItsContent) {
   world.input().SetAxis("Mouse ScrollWheel", 0.1f);  // one notch up
   world.Step(1.0 / 60);
   EXPECT_FLOAT_EQ(scroll.scrollPosition, 550 - scroll.scrollSensitivity);
+}
+
+TEST_F(LayoutTest, AWorldCanvasFollowsItsObjectThroughTheMainCameraAndHidesBehindIt) {
+  SceneObject& eye = world.CreateObject("Eye");
+  eye.transform().SetPosition({0, 1, 0});
+  Camera& camera = eye.AddComponent<Camera>();
+  SceneObject& creature = world.CreateObject("Creature");
+  SceneObject& tag = world.CreateObject("Tag", &creature);
+  tag.AddComponent<Canvas>();
+  WorldCanvas& placed = tag.AddComponent<WorldCanvas>([](WorldCanvas& w) {
+    w.size = {120, 24};
+    w.worldOffset = {0, 2, 0};  // above the head
+  });
+  SceneObject& bar = Placed("Bar", &tag, {0, 0}, {10, 4}, {50, 10});
+  Image& fill = bar.AddComponent<Image>();
+
+  for (const glm::vec3 at : {glm::vec3(1, 0, 10), glm::vec3(-3, 0.5f, 25)}) {
+    creature.transform().SetPosition(at);
+    ui.Layout();
+    const glm::vec3 seen = camera.WorldToScreen(at + glm::vec3(0, 2, 0), 1280, 720);
+    ASSERT_TRUE(placed.IsShown());
+    EXPECT_NEAR(placed.ScreenPoint().x, seen.x, 1e-3);
+    EXPECT_NEAR(placed.ScreenPoint().y, seen.y, 1e-3);
+    // Pivot at the bottom middle: the canvas sits above the point, the bar 10, 4 in from its corner.
+    const glm::vec2 corner = glm::vec2(seen) - glm::vec2(60, 0);
+    ExpectRect(bar.GetComponent<RectPlacement>()->Rect(), corner + glm::vec2(10, 4), corner + glm::vec2(60, 14),
+               "bar");
+    ASSERT_EQ(ui.Nodes().size(), 1u);
+  }
+
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    float maxDistance;
+  } hidden[] = {
+      {"behind the camera", {0, 0, -5}, 0},
+      {"nearer than the near plane", {0, -2 + 1, 0.05f}, 0},
+      {"farther than the limit", {0, 0, 30}, 20},
+  };
+  for (const Case& c : hidden) {
+    creature.transform().SetPosition(c.at);
+    placed.maxDistance = c.maxDistance;
+    ui.Layout();
+    EXPECT_FALSE(placed.IsShown()) << c.what;
+    EXPECT_TRUE(ui.Nodes().empty()) << c.what;
+    EXPECT_EQ(ui.HitTest(glm::vec2(640, 360)), nullptr) << c.what;
+  }
+  placed.maxDistance = 0;
+  creature.transform().SetPosition({0, 0, 10});
+  camera.SetEnabled(false);
+  ui.Layout();
+  EXPECT_FALSE(placed.IsShown()) << "no main camera";
+  camera.SetEnabled(true);
+  ui.Layout();
+  EXPECT_TRUE(placed.IsShown());
+  EXPECT_EQ(ui.HitTest(fill.Placement()->Rect().Center()), &fill) << "a world canvas takes the pointer like any other";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Pointer listeners (enter, exit, presses and releases on the object under the pointer and above it), canvases
-// that override sorting, rects placed by their pivot, and FitToText.
+// Pointer listeners (enter, exit, presses and releases on the object under the pointer and above it), the enter
+// and exit events of any widget, canvases that override sorting, rects placed by their pivot, and FitToText.
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
@@ -74,6 +74,34 @@ TEST_F(PointerTest, EnterExitAndPressesFollowTheObjectsUnderThePointer) {
   outer.SetActive(false);
   Frame();
   EXPECT_EQ(events, std::vector<std::string>{"Outer exit"}) << "an object that stops being shown is left";
+}
+
+TEST_F(PointerTest, EveryWidgetHearsThePointerComeAndGo) {
+  SceneObject& panel = Box("Panel", *canvas, {0, 0}, {400, 400}, false);
+  SceneObject& slot = Box("Slot", panel, {100, 100}, {100, 100}, false);
+  Label& name = slot.AddComponent<Label>();  // not a pointer target itself: the slot's image is hit
+  for (Widget* w : {static_cast<Widget*>(panel.GetComponent<Image>()), static_cast<Widget*>(&name)}) {
+    w->onPointerEnter.AddListener([this, w] { events.push_back(w->Object().name + " enter"); });
+    w->onPointerExit.AddListener([this, w] { events.push_back(w->Object().name + " exit"); });
+  }
+  world.input().pointerPosition = {150, 150};
+  Frame();
+  EXPECT_EQ(events, (std::vector<std::string>{"Panel enter", "Slot enter"}));
+  EXPECT_TRUE(name.IsPointerOver());
+  events.clear();
+  world.input().pointerPosition = {50, 50};
+  Frame();
+  EXPECT_EQ(events, std::vector<std::string>{"Slot exit"});
+  EXPECT_FALSE(name.IsPointerOver());
+  EXPECT_TRUE(panel.GetComponent<Image>()->IsPointerOver());
+
+  events.clear();
+  world.input().pointerPosition = {150, 150};
+  Frame();
+  name.SetEnabled(false);  // a disabled widget still hears that the pointer left
+  slot.SetActive(false);
+  Frame();
+  EXPECT_EQ(events, (std::vector<std::string>{"Slot enter", "Slot exit"}));
 }
 
 TEST_F(PointerTest, OverrideSortingCanvasDrawsOnTopOfLaterSiblings) {

@@ -1,4 +1,5 @@
-// Buttons, listeners, reachability, pointer routing, text editing and focus, and the registered widget types.
+// Buttons, listeners, reachability, pointer routing, text editing and focus, the registered widget types, label
+// preferred sizes, and what an image with a sprite draws.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -6,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_system.h"
 
 using namespace veloria;
@@ -243,7 +245,7 @@ TEST_F(WidgetTest, FocusMovesAndEditsEnd) {
 TEST_F(WidgetTest, EveryWidgetTypeIsRegisteredForScripts) {
   SceneObject& o = world.CreateObject("Holder", canvas);
   for (const char* name : {"Label", "Button", "Image", "RawImage", "Outline", "AlphaGroup", "TextInput", "ScrollView",
-                           "RectPlacement", "Canvas"}) {
+                           "RectPlacement", "Canvas", "WorldCanvas", "TouchStick", "TouchButton", "TouchLookArea"}) {
     const TypeInfo* type = Registry::Find(name);
     ASSERT_NE(type, nullptr) << name;
     ASSERT_TRUE(type->factory) << name;
@@ -279,6 +281,66 @@ TEST_F(WidgetTest, RawImageRefusesPixelsOfTheWrongSize) {
   EXPECT_EQ(r.PixelHeight(), 1);
   EXPECT_EQ(r.Pixels()[0], 255);
   EXPECT_EQ(r.PixelVersion(), 1u);
+}
+
+TEST_F(WidgetTest, LabelsReportTheWidthAndHeightTheirTextNeeds) {
+  Label& label = At("Tip", {0, 0}, {10, 10}).AddComponent<Label>();
+  label.text = "Sharp stone";
+  const float plain = label.PreferredWidth();
+  const float oneLine = label.PreferredHeight();
+  EXPECT_GT(plain, 0);
+  EXPECT_GE(oneLine, label.fontSize);
+  label.text = "<color=#ffd24a>Sharp</color> stone";
+  EXPECT_FLOAT_EQ(label.PreferredWidth(), plain) << "markup takes no room";
+  EXPECT_NEAR(label.PreferredHeight(plain * 0.7f), 2 * oneLine, 1e-3) << "wrapped to two lines";
+  label.wrap = false;
+  EXPECT_FLOAT_EQ(label.PreferredHeight(plain * 0.7f), oneLine) << "a label that does not wrap stays one line";
+  const FieldInfo* width = label.Type()->FindField("preferredWidth");
+  ASSERT_NE(width, nullptr);
+  EXPECT_FLOAT_EQ(float(width->get(label).AsDouble()), plain);
+}
+
+TEST_F(WidgetTest, AnImageDrawsItsSpritesPartFittedAndFilled) {
+  auto texture = std::make_shared<Texture>(64, 32);
+  std::shared_ptr<Sprite> sprite = Sprite::Create("Stone", texture, {16, 0, 32, 40});
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect, glm::vec4(16, 0, 32, 32)) << "clipped to the texture";
+  EXPECT_EQ(sprite->UvRect(), glm::vec4(0.25f, 0, 0.75f, 1));
+  EXPECT_FALSE(Sprite::Create("None", nullptr));
+
+  Image& image = At("Icon", {100, 100}, {200, 100}).AddComponent<Image>();
+  const UiRect rect{{100, 100}, {300, 200}};
+  struct Case {
+    const char* what;
+    bool sprite, preserveAspect;
+    float fill;
+    UiRect rect;
+    glm::vec4 uv;
+  } cases[] = {
+      {"plain rect", false, false, 1, rect, {0, 0, 1, 1}},
+      {"plain rect, half filled", false, false, 0.5f, {{100, 100}, {200, 200}}, {0, 0, 0.5f, 1}},
+      {"stretched sprite", true, false, 1, rect, {0.25f, 0, 0.75f, 1}},
+      {"square sprite kept square, centred", true, true, 1, {{150, 100}, {250, 200}}, {0.25f, 0, 0.75f, 1}},
+      {"kept square, filled a quarter", true, true, 0.25f, {{150, 100}, {175, 200}}, {0.25f, 0, 0.375f, 1}},
+  };
+  for (const Case& c : cases) {
+    image.sprite = c.sprite ? sprite : nullptr;
+    image.preserveAspect = c.preserveAspect;
+    image.fillAmount = c.fill;
+    const Image::Quad q = image.QuadIn(rect);
+    EXPECT_EQ(q.rect.min, c.rect.min) << c.what;
+    EXPECT_EQ(q.rect.max, c.rect.max) << c.what;
+    EXPECT_EQ(q.uv, c.uv) << c.what;
+  }
+
+  // Scripts name the sprite by its asset name.
+  AssetRegistry::Add(sprite);
+  const FieldInfo* field = image.Type()->FindField("sprite");
+  ASSERT_NE(field, nullptr);
+  field->set(image, Value("Stone"));
+  EXPECT_EQ(image.sprite, sprite);
+  EXPECT_EQ(field->get(image).ToString(), "Stone");
+  AssetRegistry::Clear();
 }
 
 }  // namespace
