@@ -54,7 +54,7 @@ Skeleton BenchSkeleton() {
 
 // A cycle that turns every bone on its own wave, with the hips bobbing: 25 keys a track.
 std::shared_ptr<AnimationClip> Cycle(const Skeleton& k, const char* name, float length, float amplitude) {
-  return ClipBuilder(name, length, WrapMode::Loop, &k)
+  return ClipBuilder(name, length, ClipWrap::Loop, &k)
       .Sample(24,
               [&k, amplitude](float p) {
                 ClipPose pose;

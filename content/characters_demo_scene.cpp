@@ -22,7 +22,7 @@ namespace {
 // A trot for the animal: diagonal legs together, a swaying tail, a nodding head.
 std::shared_ptr<AnimationClip> AnimalTrot(const Skeleton& k) {
   constexpr float kTau = 6.2831853f;
-  return ClipBuilder("DemoAnimalTrot", 0.6f, WrapMode::Loop, &k)
+  return ClipBuilder("DemoAnimalTrot", 0.6f, ClipWrap::Loop, &k)
       .Sample(24,
               [](float p) {
                 ClipPose pose;

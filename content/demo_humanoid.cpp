@@ -81,7 +81,7 @@ void Arm(ClipPose& pose, const std::string& side, float q, float swing, float el
 }
 
 std::shared_ptr<AnimationClip> Idle(const Skeleton& k) {
-  return ClipBuilder("DemoHumanoidIdle", 4.8f, WrapMode::Loop, &k)
+  return ClipBuilder("DemoHumanoidIdle", 4.8f, ClipWrap::Loop, &k)
       .Sample(48,
               [](float p) {
                 const float breath = std::sin(kTau * p * 2);   // two breaths a cycle
@@ -114,7 +114,7 @@ std::shared_ptr<AnimationClip> Idle(const Skeleton& k) {
 
 std::shared_ptr<AnimationClip> Walk(const Skeleton& k) {
   const Gait gait{-4, 22, 4, 10, 52, 0.72f, 20};
-  return ClipBuilder("DemoHumanoidWalk", 1.0f, WrapMode::Loop, &k)
+  return ClipBuilder("DemoHumanoidWalk", 1.0f, ClipWrap::Loop, &k)
       .Sample(32,
               [gait, &k](float p) {
                 ClipPose pose;
@@ -140,7 +140,7 @@ std::shared_ptr<AnimationClip> Walk(const Skeleton& k) {
 
 std::shared_ptr<AnimationClip> Run(const Skeleton& k) {
   const Gait gait{-12, 32, 16, 18, 88, 0.66f, 26};
-  return ClipBuilder("DemoHumanoidRun", 0.68f, WrapMode::Loop, &k)
+  return ClipBuilder("DemoHumanoidRun", 0.68f, ClipWrap::Loop, &k)
       .Sample(34,
               [gait, &k](float p) {
                 ClipPose pose;
@@ -168,7 +168,7 @@ std::shared_ptr<AnimationClip> Run(const Skeleton& k) {
 // The right arm rises out to the side, the forearm waves three times, the arm comes down again.
 std::shared_ptr<AnimationClip> Wave(const Skeleton& k) {
   constexpr float kLength = 2.6f;
-  return ClipBuilder("DemoHumanoidWave", kLength, WrapMode::Hold, &k)
+  return ClipBuilder("DemoHumanoidWave", kLength, ClipWrap::Hold, &k)
       .Sample(52,
               [](float p) {
                 const float t = p * kLength;

@@ -127,7 +127,7 @@ bool AnimationClip::HasKeys() const {
 
 float AnimationClip::LocalTime(double time) const {
   if (!(length > 0) || !std::isfinite(time)) return 0;
-  if (wrap == WrapMode::Hold) return float(std::clamp(time, 0.0, double(length)));
+  if (wrap == ClipWrap::Hold) return float(std::clamp(time, 0.0, double(length)));
   const double wrapped = std::fmod(time, double(length));
   return float(wrapped < 0 ? wrapped + length : wrapped);
 }

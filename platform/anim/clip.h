@@ -30,7 +30,7 @@
 namespace veloria {
 
 /// What a clip does at its end.
-enum class WrapMode { Loop, Hold };
+enum class ClipWrap { Loop, Hold };
 
 /// One key of a curve.
 template <class T>
@@ -93,7 +93,7 @@ class AnimationClip : public Asset {
  public:
   /// Seconds of one pass.
   float length = 1;
-  WrapMode wrap = WrapMode::Loop;
+  ClipWrap wrap = ClipWrap::Loop;
   std::vector<BoneTrack> tracks;
   std::vector<FloatCurve> curves;
   std::vector<ClipEvent> events;

@@ -17,7 +17,7 @@ ClipPose& ClipPose::Turn(const std::string& bone, const glm::vec3& degrees) {
   return *this;
 }
 
-ClipBuilder::ClipBuilder(std::string name, float length, WrapMode wrap, const Skeleton* skeleton)
+ClipBuilder::ClipBuilder(std::string name, float length, ClipWrap wrap, const Skeleton* skeleton)
     : m_clip(std::make_shared<AnimationClip>()), m_skeleton(skeleton) {
   m_clip->name = std::move(name);
   m_clip->length = length;
@@ -86,7 +86,7 @@ void CloseLoop(std::vector<Keyframe<T>>& keys, float length) {
 }  // namespace
 
 std::shared_ptr<AnimationClip> ClipBuilder::Build() {
-  if (m_clip->wrap == WrapMode::Loop) {
+  if (m_clip->wrap == ClipWrap::Loop) {
     for (BoneTrack& t : m_clip->tracks) {
       CloseLoop(t.rotations, m_clip->length);
       CloseLoop(t.positions, m_clip->length);

@@ -34,7 +34,7 @@ struct ClipPose {
 class ClipBuilder {
  public:
   /// A clip of a length and wrap; the skeleton (kept by reference while building) gives rest positions.
-  ClipBuilder(std::string name, float length, WrapMode wrap = WrapMode::Loop, const Skeleton* skeleton = nullptr);
+  ClipBuilder(std::string name, float length, ClipWrap wrap = ClipWrap::Loop, const Skeleton* skeleton = nullptr);
 
   /// The name of the bone a hips height moves ("Hips" at first).
   ClipBuilder& HipsBone(std::string bone);

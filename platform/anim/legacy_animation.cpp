@@ -140,7 +140,7 @@ void Animation::Advance(double dt) {
   const double length = c.length > 0 ? double(c.length) : 0.0;
   const double before = m_time;
   m_time = std::max(0.0, m_time + dt * double(speed));
-  const bool hold = c.wrap == WrapMode::Hold;
+  const bool hold = c.wrap == ClipWrap::Hold;
   if (hold && length > 0) m_time = std::min(m_time, length);
   const bool includeStart = m_fresh;
   m_fresh = false;

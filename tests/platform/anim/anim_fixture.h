@@ -61,7 +61,7 @@ class LogCatcher {
 inline std::shared_ptr<AnimationClip> Pose(const std::string& name, float length,
                                            const std::vector<std::pair<std::string, glm::vec3>>& positions,
                                            const BoneAngles& angles = {}) {
-  ClipBuilder b(name, length, WrapMode::Loop);
+  ClipBuilder b(name, length, ClipWrap::Loop);
   for (const auto& [bone, p] : positions) b.Move(bone, 0, p);
   b.Key(0, angles);
   return b.Build();

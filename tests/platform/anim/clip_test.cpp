@@ -56,12 +56,12 @@ TEST(ClipSampling, PositionsLerpRotationsSlerpAndEndsHold) {
 TEST(ClipSampling, LocalTimeWrapsLoopsAndClampsHolds) {
   AnimationClip clip;
   clip.length = 0.8f;
-  clip.wrap = WrapMode::Loop;
+  clip.wrap = ClipWrap::Loop;
   EXPECT_NEAR(clip.LocalTime(0.3), 0.3f, kEps);
   EXPECT_NEAR(clip.LocalTime(1.0), 0.2f, kEps);
   EXPECT_NEAR(clip.LocalTime(2.5), 0.1f, kEps);
   EXPECT_NEAR(clip.LocalTime(-0.1), 0.7f, kEps);
-  clip.wrap = WrapMode::Hold;
+  clip.wrap = ClipWrap::Hold;
   EXPECT_NEAR(clip.LocalTime(0.3), 0.3f, kEps);
   EXPECT_NEAR(clip.LocalTime(2.5), 0.8f, kEps);
   EXPECT_NEAR(clip.LocalTime(-1), 0.f, kEps);
@@ -103,7 +103,7 @@ TEST(ClipBuilding, PosesBecomeKeysAndLoopsJoinUp) {
   Skeleton skeleton;
   skeleton.Add("Hips", -1, {0, 0.9f, 0});
   skeleton.Add("Leg", "Hips", {0.1f, -0.1f, 0});
-  std::shared_ptr<AnimationClip> clip = ClipBuilder("step", 1, WrapMode::Loop, &skeleton)
+  std::shared_ptr<AnimationClip> clip = ClipBuilder("step", 1, ClipWrap::Loop, &skeleton)
                                             .Key(0, {{"Leg", {-20, 0, 0}}}, 0.0f)
                                             .Key(0.5f, {{"Leg", {20, 0, 0}}}, -0.05f)
                                             .Event(0.25, "PlayFootSound")

@@ -8,7 +8,7 @@ namespace {
 // A fade to black and back: the overlay's alpha 0 -> 1 -> 0 over two seconds, a lid that closes, a mark at the
 // darkest moment.
 std::shared_ptr<AnimationClip> SleepClip() {
-  return ClipBuilder("sleep_anim", 2, WrapMode::Hold)
+  return ClipBuilder("sleep_anim", 2, ClipWrap::Hold)
       .Curve("", "RawImage", "color", 3, {{0, 0}, {1, 1}, {2, 0}})
       .Move("Lid", 0, {0, 1, 0})
       .Move("Lid", 2, {0, 0, 0})
@@ -71,7 +71,7 @@ TEST_F(AnimWorld, TheLegacyComponentReportsBadClipsAndCurvesOnce) {
   SceneObject& overlay = world.CreateObject("Overlay");
   Animation& animation = overlay.AddComponent<Animation>([](Animation& a) {
     a.playAutomatically = false;
-    a.clips.push_back(ClipBuilder("fade_missing", 1, WrapMode::Loop)
+    a.clips.push_back(ClipBuilder("fade_missing", 1, ClipWrap::Loop)
                           .Curve("", "RawImage", "colour", 3, {{0, 0}, {1, 1}})
                           .Curve("Nobody", "RawImage", "color", 3, {{0, 0}, {1, 1}})
                           .Build());
