@@ -30,7 +30,7 @@ class IslandDemoCamera : public Behaviour {
   float lookHeight = 1.3f;
   /// Orbit angles, degrees: yaw about the world's up axis, pitch above the horizon.
   float yaw = 0;
-  float pitch = 16;
+  float pitch = 18;
   /// Degrees per unit of look axis.
   float lookSensitivity = 3;
   /// The ground the camera keeps above (may be null).
@@ -141,12 +141,36 @@ void AddTouchControls(World& world) {
 void LightCampfire(World& world, SceneObject& camp) {
   SceneObject& flames = world.CreateObject("Flames", &camp);
   flames.transform().localPosition = {0, 0.15f, 0};
-  AddParticleSystem(flames, ParticlePreset::Fire);
+  // A camp fire a little larger than the preset's, so it reads from the camera's distance in daylight.
+  ParticleSystem& fire = AddParticleSystem(flames, ParticlePreset::Fire);
+  fire.startSize *= 1.7f;
+  fire.rateOverTime *= 1.5f;
+  fire.radius *= 1.4f;
+  fire.maxParticles = std::max(fire.maxParticles, 400);
+  SceneObject& sparks = world.CreateObject("Embers", &camp);
+  sparks.transform().localPosition = {0, 0.3f, 0};
+  sparks.transform().LookAt(sparks.transform().Position() + glm::vec3(0, 1, 0));
+  ParticleSystem& embers = AddParticleSystem(sparks, ParticlePreset::Sparks);
+  embers.looping = true;
+  embers.rateOverTime = 6;
+  embers.gravityModifier = -0.15f;
   SceneObject& smoke = world.CreateObject("Smoke", &camp);
   smoke.transform().localPosition = {0, 1.1f, 0};
   AddParticleSystem(smoke, ParticlePreset::Smoke);
-  for (const auto& child : camp.Children())
+  for (const auto& child : camp.Children()) {
     if (child->GetComponent<Light>()) child->AddComponent<CampfireFlicker>();
+    if (child->name == "Flame") child->SetActive(false);  // the particles burn in its place
+  }
+}
+
+// Clears trees and rocks from where the humanoid starts and the camera first looks from.
+void ClearAround(World& world, const glm::vec3& centre, float radius) {
+  for (const char* group : {"Forest", "Rocks"})
+    if (SceneObject* g = world.Find(group))
+      for (const auto& prop : g->Children()) {
+        const glm::vec3 d = prop->transform().Position() - centre;
+        if (d.x * d.x + d.z * d.z < radius * radius) world.Destroy(prop.get());
+      }
 }
 
 }  // namespace
@@ -159,14 +183,16 @@ VELORIA_SCENE("IslandDemo") {
   SceneObject* camp = island.campfires.empty() ? nullptr : island.campfires.front().Get();
   const glm::vec3 campAt = camp ? camp->transform().Position() : glm::vec3(0, 3, -40);
   if (camp) LightCampfire(world, *camp);
-  glm::vec3 start = campAt + glm::vec3(1.5f, 0, -4.5f);
+  glm::vec3 start = campAt + glm::vec3(1.0f, 0, -4.0f);
   start.y = island.ground->SampleHeight(start.x, start.z) + 0.05f;
 
+  ClearAround(world, start, 7);
+  ClearAround(world, start + (start - campAt) * 1.4f, 4);
   SceneObject* hero = world.Instantiate("DemoHumanoid", start);
   if (!hero) return;
   hero->name = "Mireth";
   hero->tag = "Player";
-  hero->transform().LookAt({campAt.x, start.y, campAt.z});
+  hero->transform().LookAt({campAt.x + 3.2f, start.y, campAt.z});  // the fire just left of her
   hero->AddComponent<CharacterController>([](CharacterController& c) {
     c.radius = 0.3f;
     c.height = 1.7f;
