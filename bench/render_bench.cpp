@@ -187,6 +187,7 @@ void BM_WindowFrame(benchmark::State& state) {
     FrameTimer& timer = world.CreateObject("Timer").AddComponent<FrameTimer>();
     WindowOptions options;
     options.vsync = false;
+    options.maxFps = 0;  // frame time as drawn, not as paced
     options.frames = FrameTimer::kWarmUp + FrameTimer::kFrames + 1;
     std::ostringstream out;
     if (RunWindow(world, options, out) != 0) {
