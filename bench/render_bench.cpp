@@ -42,7 +42,7 @@ class BenchSparks : public Component, public EffectSource {
                              glm::vec4(1, 0.6f, 0.2f, 0.8f), a};
     }
     out.lines.push_back(WorldLine{{centre, centre + glm::vec3(0, 3, 0), centre + glm::vec3(2, 3, 0)},
-                                  glm::vec4(0.4f, 0.8f, 1, 1), 0.1f, false});
+                                  glm::vec4(0.4f, 0.8f, 1, 1), 0.1f, false, {}, {}});
   }
 };
 
