@@ -1,6 +1,6 @@
 // The veloria binary draws the RenderDemo island in a window (under the virtual X server this program runs in):
 // at noon the sky is blue and the island and the sea fill the lower part; at night the sky is dark, and the
-// campfires still light the ground around them.
+// campfires still light the ground around them. IslandDemo shows the skinned humanoid where its camera follows her.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -73,6 +73,28 @@ TEST(RenderWindowTest, RenderDemoShowsSkyIslandAndSeaAtNoonAndADarkSkyAtNight) {
   const auto nightLand = dark.Mean(540, 380, 200, 60);
   EXPECT_LT(nightLand[1], land[1] * 0.6) << "the island is darker at night";
   EXPECT_GT(nightLand[0] + nightLand[1] + nightLand[2], 30) << "but not black: moon and campfires";
+}
+
+TEST(RenderWindowTest, IslandDemoShowsTheHumanoidAtTheCentreUnderTheSky) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::string dir = TempFolder("island-demo");
+  const std::string script = dir + "/look.script", shot = dir + "/island.png";
+  std::ofstream(script) << "frames 3\nscreenshot " << shot << "\n";
+  auto r = RunVeloria({"--scene", "IslandDemo", "--data-dir", dir, "--script", script, "--frames", "0"}, WindowEnv());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+  const Picture picture(shot);
+  ASSERT_EQ(picture.width, 1280);
+  // The camera follows her from behind: her red shirt fills the middle of the picture, grass around her.
+  const auto shirt = picture.Mean(630, 355, 20, 20);
+  EXPECT_GT(shirt[0], shirt[1] + 40) << "red " << shirt[0] << " green " << shirt[1];
+  EXPECT_GT(shirt[0], shirt[2] + 40);
+  const auto grass = picture.Mean(820, 420, 60, 40);
+  EXPECT_GT(grass[1], grass[0] + 20) << "green " << grass[1];
+  EXPECT_GT(grass[1], grass[2] + 40);
+  const auto sky = picture.Mean(0, 0, 1280, 20);
+  EXPECT_GT(sky[2], sky[0] + 25) << "a blue sky at noon";
 }
 
 }  // namespace
