@@ -24,7 +24,9 @@ namespace veloria {
 /// Follows a target from behind and above, orbiting with the look axes, and keeps above the ground.
 class IslandDemoCamera : public Behaviour {
  public:
+  /// The object followed (the humanoid).
   Ref<SceneObject> target;
+  /// Metres from the point looked at.
   float distance = 6.5f;
   /// Height of the point looked at above the target's feet.
   float lookHeight = 1.3f;
@@ -61,6 +63,7 @@ VELORIA_REGISTER(IslandDemoCamera, Behaviour) {
 /// Makes a point light flicker like a fire: its intensity and range wander around their base values.
 class CampfireFlicker : public Behaviour {
  public:
+  /// The light's intensity and range it wanders around.
   float baseIntensity = 2.4f;
   float baseRange = 11;
   /// How far the intensity strays, as a share of the base.
@@ -89,7 +92,9 @@ VELORIA_REGISTER(CampfireFlicker, Behaviour) {
 /// Waves when the interact button goes down.
 class IslandDemoWave : public Behaviour {
  public:
+  /// The input button that starts a wave.
   std::string button = "Interact";
+
   void OnFrame() override {
     if (GetWorld().input().GetButtonDown(button))
       if (DemoHumanoidHooks* hooks = GetComponent<DemoHumanoidHooks>()) hooks->Wave();
