@@ -1,0 +1,98 @@
+// The survivor's inventory: a fixed grid of slots holding stacks of item kinds, the operations through which
+// pick-ups, gathering, crafting, building and the bow add and spend items, and the arrow stacks the bow reads
+// every frame. One slot widget per slot shows it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
+#include "survival/items/item_data.h"
+
+class PlayerNeeds;
+class Inventory;
+
+/// One cell of the inventory.
+struct ItemSlot {
+  /// The kind held; none for an empty slot.
+  std::shared_ptr<ItemDatabase> item;
+  /// Units held; 0 in an empty slot.
+  int quantity = 0;
+};
+
+/// Shows one slot in the inventory window.
+class ItemSlotUI : public veloria::Behaviour {
+ public:
+  veloria::Ref<veloria::Button> button;
+  veloria::Ref<veloria::Image> icon;
+  veloria::Ref<veloria::Label> quantityText;
+  /// The slot's position in the grid.
+  int index = 0;
+  /// Whether this slot's item is the one in the survivor's hand.
+  bool equipped = false;
+
+  /// Shows a slot.
+  void Set(const std::shared_ptr<ItemSlot>& slot);
+  /// Shows an empty slot.
+  void Clear();
+  /// Selects this slot in the inventory.
+  void OnClickButton();
+
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  std::shared_ptr<ItemSlot> currentslot;
+  veloria::Ref<veloria::Outline> outline;
+};
+
+/// The survivor's inventory.
+class Inventory : public veloria::Behaviour {
+ public:
+  /// The one in the scene.
+  static veloria::Ref<Inventory> instance;
+
+  bool isShowInventory = false;
+  /// Gold arrows are chosen as the bow's ammunition.
+  bool isGoldArrow = false;
+  bool isSilverArrow = false;
+  /// The slot widgets in grid order.
+  std::vector<veloria::Ref<ItemSlotUI>> uiSlots;
+  /// One slot per widget, made at start.
+  std::vector<std::shared_ptr<ItemSlot>> slots;
+  veloria::Ref<veloria::SceneObject> inventoryWindow;
+  /// Where dropped items appear.
+  veloria::Ref<veloria::SceneObject> dropPosition;
+  /// The tracked arrow slots, their indices and quantities.
+  std::shared_ptr<ItemSlot> SilverArrowSlot, GoldArrowSlot;
+  int SilverArrowSlotIndex = -1, GoldArrowSlotIndex = -1;
+  int SilverArrowQuantity = 0, GoldArrowQuantity = 0;
+  /// The kind granted at start from the stored arrow-head count.
+  std::shared_ptr<ItemDatabase> ArrowHeadItem;
+
+  /// Adds units of a kind: to a stack with room, else to an empty slot, else one copy is dropped in the world.
+  void AddItem(std::shared_ptr<ItemDatabase> item, int itemQuantity);
+  /// Removes one unit of a kind.
+  void RemoveItem(std::shared_ptr<ItemDatabase> item);
+  /// Whether the slots hold at least `quantity` units of a kind.
+  bool HasItems(std::shared_ptr<ItemDatabase> item, int quantity);
+  /// Spends one gold arrowhead / one ordinary arrow / the chosen kind.
+  void RemoveGoldArrow();
+  void RemoveSilverArrow();
+  void RemoveArrow();
+  /// Shows every slot on its widget and tracks the arrow stacks.
+  void UpdateUI();
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  std::shared_ptr<ItemSlot> GetItemstack(const std::shared_ptr<ItemDatabase>& item) const;
+  std::shared_ptr<ItemSlot> GetEmptySlot() const;
+  void ThrowItem(const std::shared_ptr<ItemDatabase>& item);
+  void UnEquip(int index);
+  veloria::Ref<PlayerNeeds> needs;
+  int currentEquipIndex = 0;
+};
