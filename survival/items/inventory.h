@@ -59,6 +59,8 @@ class Inventory : public veloria::Behaviour {
   bool isSilverArrow = false;
   /// The slot widgets in grid order.
   std::vector<veloria::Ref<ItemSlotUI>> uiSlots;
+  /// Number of slots made at start when there are no slot widgets (a scene without an inventory window).
+  int slotCount = 20;
   /// One slot per widget, made at start.
   std::vector<std::shared_ptr<ItemSlot>> slots;
   veloria::Ref<veloria::SceneObject> inventoryWindow;
@@ -93,6 +95,8 @@ class Inventory : public veloria::Behaviour {
   std::shared_ptr<ItemSlot> GetEmptySlot() const;
   void ThrowItem(const std::shared_ptr<ItemDatabase>& item);
   void UnEquip(int index);
+  /// Drops an arrow tracker whose slot no longer holds its arrow kind.
+  void DropStaleArrowTracking();
   veloria::Ref<PlayerNeeds> needs;
   int currentEquipIndex = 0;
 };

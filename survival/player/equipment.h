@@ -116,4 +116,11 @@ class EquipManager : public veloria::Behaviour {
 
  private:
   void EndCombo();
+  /// The held component, when it is of kind T.
+  template <class T>
+  T* Held() const {
+    return dynamic_cast<T*>(currentEquip.Get());
+  }
+  /// The whole model made by the last EquipNewItem (the held component may sit on one of its children).
+  veloria::Ref<veloria::SceneObject> m_heldModel;
 };
