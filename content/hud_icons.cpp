@@ -265,8 +265,8 @@ std::shared_ptr<Sprite> BloodVignetteSprite() {
         const vec2 p((float(x) + 0.5f) / kSize, (float(y) + 0.5f) / kSize);
         // Distance from the middle, 1 at the middle of an edge, about 1.41 in a corner; ragged by noise.
         const float r = glm::length((p - vec2(0.5f)) * 2.f);
-        const float ragged = r + 0.16f * FractalNoise(p.x * 5, p.y * 5, 0.5f, 4, 2, 0.5f, 31);
-        const float a = glm::smoothstep(0.62f, 1.22f, ragged);
+        const float ragged = r + 0.12f * FractalNoise(p.x * 6, p.y * 6, 0.5f, 4, 2, 0.5f, 31);
+        const float a = glm::smoothstep(0.72f, 1.32f, ragged);
         const glm::vec3 red = glm::mix(glm::vec3(0.72f, 0.05f, 0.04f), glm::vec3(0.32f, 0.0f, 0.02f), a);
         texture->SetPixel(x, y, vec4(red, 0.88f * a));
       }
