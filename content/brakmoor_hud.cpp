@@ -34,10 +34,24 @@ void HudScaler::Fit() {
   const glm::vec2 screen = ui ? ui->ScreenSize() : glm::vec2(1280, 720);
   if (screen.x <= 0 || screen.y <= 0) return;
   const float scale = screen.y / referenceHeight;
+  if (scale != m_scale) {
+    if (!m_collected) {
+      m_collected = true;
+      Collect(*r);
+    }
+    for (auto& [label, size] : m_fontSizes)
+      if (Label* l = label.Get()) l->fontSize = size * scale;
+    m_scale = scale;
+  }
   placement->anchorMin = placement->anchorMax = placement->pivot = glm::vec2(0.5f);
   placement->anchoredPosition = glm::vec2(0);
   placement->sizeDelta = screen / scale;
   r->transform().localScale = glm::vec3(scale, scale, 1);
+}
+
+void HudScaler::Collect(const SceneObject& object) {
+  for (Label* l : object.GetComponents<Label>()) m_fontSizes.emplace_back(Ref<Label>(l), l->fontSize);
+  for (const auto& child : object.Children()) Collect(*child);
 }
 
 VELORIA_REGISTER(HudScaler, Behaviour) {
@@ -285,7 +299,7 @@ BrakmoorHud BuildBrakmoorHud(World& world) {
   hud.hint = Ref<Label>(hint.AddComponent<Label>([](Label& l) {
     l.text = "WASD move · hold right mouse to look · Space jump · Shift sprint · Q aim · "
              "left mouse attack/fire · E hand · C camera";
-    l.fontSize = 13;
+    l.fontSize = 14;
     l.color = {1.f, 0.96f, 0.88f, 0.78f};
     l.verticalAlignment = VerticalAlign::Middle;
     l.wrap = false;

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -38,7 +39,8 @@ class HudInputClick : public Behaviour {
 };
 
 /// Scales a canvas's content with the screen: its child "Root" is laid out as a screen of `referenceHeight`
-/// pixels high (and as wide as the screen's shape allows) and shown scaled to fill the screen.
+/// pixels high (and as wide as the screen's shape allows) and shown scaled to fill the screen. The UI scales rects
+/// but not text, so the labels under the root when the scale first changes have their font sizes scaled with it.
 class HudScaler : public Behaviour {
  public:
   /// The screen height the content is laid out for.
@@ -50,6 +52,16 @@ class HudScaler : public Behaviour {
   void Fit();
   /// Fits the root every frame, before the UI lays out.
   void OnFrame() override { Fit(); }
+  /// Fits at once when the canvas is shown again (the screen may have changed meanwhile).
+  void OnEnable() override { Fit(); }
+  /// The scale of the last fit (screen height over referenceHeight).
+  float Scale() const { return m_scale; }
+
+ private:
+  void Collect(const SceneObject& object);
+  std::vector<std::pair<Ref<Label>, float>> m_fontSizes;  ///< labels under the root and their unscaled sizes
+  bool m_collected = false;
+  float m_scale = 1;
 };
 
 /// What BuildBrakmoorHud made, for the scene to connect its behaviours to.

@@ -182,6 +182,7 @@ TEST_F(BrakmoorHudTest, TheDeathPanelTakesThePointerOverTheHud) {
 TEST_F(BrakmoorHudTest, TheLayoutScalesWithTheScreenAndKeepsToItsCorners) {
   const UiRect small = hud.attackButton->Rect();
   const UiRect stick = hud.moveStick->GetComponent<RectPlacement>()->Rect();
+  const float coinFont = hud.coinLabel->fontSize;
   ui.SetScreenSize({1920, 1080});
   Frames(2);
   const UiRect large = hud.attackButton->Rect();
@@ -189,11 +190,13 @@ TEST_F(BrakmoorHudTest, TheLayoutScalesWithTheScreenAndKeepsToItsCorners) {
   EXPECT_NEAR(1920 - large.max.x, (1280 - small.max.x) * 1.5f, 1e-3) << "as far from the right edge, scaled";
   EXPECT_NEAR(large.min.y, small.min.y * 1.5f, 1e-3);
   EXPECT_NEAR(hud.moveStick->GetComponent<RectPlacement>()->Rect().min.x, stick.min.x * 1.5f, 1e-3);
+  EXPECT_NEAR(hud.coinLabel->fontSize, coinFont * 1.5f, 1e-3) << "text grows with the rects";
   // A wider screen of the same height keeps the sizes and moves the right-hand controls out with the edge.
   ui.SetScreenSize({1600, 720});
   Frames(2);
   EXPECT_NEAR(hud.attackButton->Rect().Size().x, small.Size().x, 1e-3);
   EXPECT_NEAR(hud.attackButton->Rect().max.x, small.max.x + 320, 1e-3);
+  EXPECT_NEAR(hud.coinLabel->fontSize, coinFont, 1e-3);
 }
 
 TEST(HudIconsTest, EveryIconIsAShapeOnAClearGround) {
