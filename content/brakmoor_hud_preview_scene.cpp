@@ -41,7 +41,9 @@ class BrakmoorHudPreview : public Behaviour {
     if (hud.coinLabel) hud.coinLabel->text = "128";
     if (hud.dieCanvas) hud.dieCanvas->SetActive(state == 2);
   }
+  /// Shows the starting state.
   void OnStart() override { Apply(); }
+  /// Shows a state set since the last frame.
   void OnFrame() override {
     if (state != m_applied) Apply();
     m_applied = state;
