@@ -126,6 +126,16 @@ void PlayerNeeds::TakePhysicDamage(int amount) {
 }
 
 void PlayerNeeds::OnTriggerEnter(Collider& other) {
+  // Her capsule and the volumes under it all report to her: only the first overlap of a collider is an entry.
+  std::erase_if(m_inside, [](const auto& entry) { return !entry.first; });
+  const Ref<Collider> entering(other);
+  for (auto& [collider, count] : m_inside)
+    if (collider == entering) {
+      ++count;
+      return;
+    }
+  m_inside.emplace_back(entering, 1);
+
   const std::string& tag = other.Object().tag;
   if (tag == "NPCSword") {
     TakePhysicDamage(NPCSwordDamage);
@@ -135,6 +145,15 @@ void PlayerNeeds::OnTriggerEnter(Collider& other) {
     TakePhysicDamage(NPCSwordDamage);
     if (ORCWeaponAudio && ORCWeaponClip) ORCWeaponAudio->PlayOneShot(ORCWeaponClip);
   }
+}
+
+void PlayerNeeds::OnTriggerExit(Collider& other) {
+  const Ref<Collider> leaving(other);
+  for (auto it = m_inside.begin(); it != m_inside.end(); ++it)
+    if (it->first == leaving) {
+      if (--it->second <= 0) m_inside.erase(it);
+      return;
+    }
 }
 
 void PlayerNeeds::Die() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/anim/animator.h"
@@ -12,6 +13,7 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 
 /// Something that can be hurt: the survivor and every creature.
@@ -104,6 +106,12 @@ class PlayerNeeds : public veloria::Behaviour, public IDamagable {
   void OnStart() override;
   void OnFrame() override;
   void OnTriggerEnter(veloria::Collider& other) override;
+  void OnTriggerExit(veloria::Collider& other) override;
+
+ private:
+  /// Colliders overlapping the survivor (her capsule or a volume of hers), with how many of her colliders each
+  /// overlaps, so that one entry deals its damage once however many of them it touches.
+  std::vector<std::pair<veloria::Ref<veloria::Collider>, int>> m_inside;
 };
 
 /// The full-screen blood overlay that flashes on a hit and fades out.
