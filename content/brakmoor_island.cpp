@@ -35,7 +35,7 @@ struct Hill {
   glm::vec2 centre;
   float radius, height;
 };
-const Hill kHills[] = {{{-62, 82}, 64, 34}, {{94, 64}, 44, 23}};
+const Hill kHills[] = {{{-62, 82}, 60, 42}, {{94, 64}, 42, 28}};
 
 // A small seeded generator of floats in [0, 1): the same island on every run and every machine.
 class Random {
@@ -68,6 +68,24 @@ float HillShare(const Hill& hill, float x, float z) {
   return std::exp(-2.2f * d * d);
 }
 
+// The bare upper part of a hill, from its share of the hill.
+float RockyShare(float hillShare) { return glm::smoothstep(0.3f, 0.75f, hillShare); }
+
+// The highest share of any hill at a point.
+float HillShareAt(float x, float z) {
+  float share = 0;
+  for (const Hill& hill : kHills) share = std::max(share, HillShare(hill, x, z));
+  return share;
+}
+
+// How bare the rock is at a point (0 grass, 1 bare): on the hills' upper parts, in patches.
+float BareRock(float x, float z) {
+  const float rocky = RockyShare(HillShareAt(x, z));
+  if (rocky <= 0) return 0;
+  const float patch = FractalNoise(x * 0.06f, 5.1f, z * 0.06f, 2, 2, 0.5f, kSeed + 10);
+  return glm::clamp((rocky - 0.45f + patch * 0.8f) * 2.5f, 0.f, 1.f);
+}
+
 // The ground before the start clearing is levelled.
 float RawHeight(float x, float z) {
   const float s = Inland(x, z);
@@ -84,8 +102,8 @@ float RawHeight(float x, float z) {
   float hills = 0;
   for (const Hill& hill : kHills) {
     const float share = HillShare(hill, x, z);
-    const float crag = RidgeNoise(x * 0.028f + 5.3f, 0.5f, z * 0.028f, 4, 2, 0.5f);
-    hills += share * (hill.height + crag * crag * 12);
+    const float crag = RidgeNoise(x * 0.04f + 5.3f, 0.5f, z * 0.04f, 4, 2, 0.5f);
+    hills += share * hill.height + RockyShare(share) * std::pow(crag, 1.5f) * 24;
   }
   return kWaterLevel + beach + inland * (rolling * (1 - 0.7f * dry) + undulate * (1 - dry) + dunes * dry + hills);
 }
@@ -191,14 +209,24 @@ glm::vec4 Shade(Random& random, float lo, float hi) {
   return {s, s * random.Range(0.96f, 1.04f), s * random.Range(0.92f, 1.0f), 1};
 }
 
-// Tints the terrain's faces in the dry corner toward ochre sand and dry earth.
-void ColourDryCorner(Mesh& terrain, const TerrainPalette& palette) {
-  const glm::vec3 ochre(0.82f, 0.62f, 0.36f), pale(0.90f, 0.78f, 0.55f);
+// Tints the terrain's faces: the hills' upper parts toward bare rock in patches, the dry corner toward ochre sand
+// and dry earth.
+void ColourTerrain(Mesh& terrain, const TerrainPalette& palette) {
+  const glm::vec3 ochre(0.80f, 0.60f, 0.37f), pale(0.89f, 0.79f, 0.58f);
   for (size_t i = 0; i + 2 < terrain.positions.size(); i += 3) {
     const glm::vec3 centre = (terrain.positions[i] + terrain.positions[i + 1] + terrain.positions[i + 2]) / 3.f;
-    const float dry = BrakmoorDryness(centre.x, centre.z);
-    if (dry <= 0 || centre.y < kWaterLevel - 0.3f) continue;
+    if (centre.y < kWaterLevel - 0.3f) continue;
     const float up = terrain.normals[i].y;
+    if (const float bare = BareRock(centre.x, centre.z); bare > 0) {
+      const glm::vec3 hillRock(0.60f, 0.58f, 0.55f);
+      const float shade = 0.88f + 0.24f * (PerlinNoise(centre.x * 0.3f, 6.3f, centre.z * 0.3f, kSeed + 11) * 0.5f + 0.5f);
+      for (size_t k = i; k < i + 3; ++k) {
+        glm::vec4& colour = terrain.colors[k];
+        colour = glm::vec4(glm::mix(glm::vec3(colour), hillRock * shade, bare), colour.a);
+      }
+    }
+    const float dry = BrakmoorDryness(centre.x, centre.z);
+    if (dry <= 0) continue;
     const float n = PerlinNoise(centre.x * 0.08f, 4.4f, centre.z * 0.08f, kSeed + 9) * 0.5f + 0.5f;
     glm::vec3 dryColour = glm::mix(pale, ochre, n);
     if (up < palette.rockSlope + 0.04f) dryColour = glm::mix(dryColour, glm::vec3(0.66f, 0.46f, 0.30f), 0.6f);
@@ -215,7 +243,8 @@ void ColourDryCorner(Mesh& terrain, const TerrainPalette& palette) {
 }  // namespace
 
 float BrakmoorDryness(float x, float z) {
-  const float d = glm::distance(glm::vec2(x, z), kDryCentre) + FractalNoise(x * 0.02f, 4.1f, z * 0.02f, 2, 2, 0.5f, kSeed + 5) * 12;
+  const float d = glm::distance(glm::vec2(x, z), kDryCentre) +
+                  FractalNoise(x * 0.014f, 4.1f, z * 0.014f, 3, 2, 0.5f, kSeed + 5) * 30;
   return 1 - glm::smoothstep(45.f, 80.f, d);
 }
 
@@ -238,11 +267,11 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
     t.palette.rock = {0.56f, 0.51f, 0.46f};
     t.palette.sandHeight = 1.1f;
   });
-  if (const std::shared_ptr<Mesh> mesh = terrainRenderer.GetMesh()) ColourDryCorner(*mesh, terrainRenderer.palette);
+  if (const std::shared_ptr<Mesh> mesh = terrainRenderer.GetMesh()) ColourTerrain(*mesh, terrainRenderer.palette);
   world.CreateObject("Sea").AddComponent<WaterRenderer>([&](WaterRenderer& w) {
     w.level = kWaterLevel;
-    w.size = {3000, 3000};
-    w.resolution = 240;
+    w.size = {4000, 4000};
+    w.resolution = 300;
     w.shoreField = ground;
     w.shoreDepth = 1.6f;
   });
@@ -365,8 +394,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
   }
   for (int attempts = 0; made.stones.size() < 45 && attempts < 6000; ++attempts) {
     const float x = random.Range(-landHalf, landHalf), z = random.Range(-landHalf, landHalf);
-    float hill = 0;
-    for (const Hill& h : kHills) hill = std::max(hill, HillShare(h, x, z));
+    const float hill = HillShareAt(x, z);
     if (Inland(x, z) < 22 || slopeUp(x, z) < 0.72f || !spacing.Free(x, z, 4)) continue;
     if (hill < 0.25f && random.Next() > 0.25f) continue;  // most on the hills
     placeStone(x, z);
@@ -402,7 +430,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
       const bool wooded = f > 0 ? pick < 0.35f + 0.6f * glm::smoothstep(0.f, 0.2f, f) : pick < 0.015f;
       if (!wooded) continue;
       const float h = ground->SampleHeight(px, pz);
-      if (h > 34 || slopeUp(px, pz) < 0.8f || BrakmoorDryness(px, pz) > 0.3f || !spacing.Free(px, pz, 1.3f)) continue;
+      if (h > 42 || BareRock(px, pz) > 0.4f || slopeUp(px, pz) < 0.8f || BrakmoorDryness(px, pz) > 0.3f || !spacing.Free(px, pz, 1.3f)) continue;
       const bool isPine = kindPick < glm::clamp(0.3f + (h - 6) * 0.04f + pz * 0.0015f, 0.1f, 0.9f);
       const Kind& kind = isPine ? pine : round;
       SceneObject& o = Prop(world, kind, isPine ? "Pine" : "RoundTree", {px, h, pz}, yaw, glm::vec3(scale),
@@ -418,13 +446,12 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
     const float pick = random.Next();
     const float s = Inland(x, z);
     if (s < 3 || startDistance(x, z) < 14) continue;
-    float hill = 0;
-    for (const Hill& h : kHills) hill = std::max(hill, HillShare(h, x, z));
+    const float hill = HillShareAt(x, z);
     const float up = slopeUp(x, z);
     const bool rugged = up < 0.85f || hill > 0.3f;
     if (!(rugged ? pick < 0.5f : pick < 0.05f)) continue;
     const float size = rugged ? random.Range(0.8f, 2.8f) : random.Range(0.5f, 1.4f);
-    if (!spacing.Free(x, z, size)) continue;
+    if (ground->SampleHeight(x, z) < kWaterLevel + 0.5f || !spacing.Free(x, z, size)) continue;
     const glm::vec3 scale(size * random.Range(0.9f, 1.3f), size * random.Range(0.6f, 1.0f), size * random.Range(0.9f, 1.2f));
     SceneObject& o = Prop(world, rock, "Rock", {x, ground->SampleHeight(x, z), z}, random.Range(0, glm::two_pi<float>()),
                           scale, Shade(random, 0.85f, 1.1f));
@@ -449,7 +476,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
       const float s = Inland(px, pz);
       if (s < 16) continue;
       const float up = slopeUp(px, pz);
-      if (up < 0.84f) continue;
+      if (up < 0.84f || BareRock(px, pz) > 0.3f) continue;
       const float h = ground->SampleHeight(px, pz);
       const glm::vec3 at(px, h, pz);
       const float dry = BrakmoorDryness(px, pz), f = ForestDensity(px, pz);

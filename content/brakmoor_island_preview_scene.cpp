@@ -25,7 +25,7 @@ VELORIA_SCENE("BrakmoorIslandPreview") {
   });
 
   SceneObject& high = world.CreateObject("HighCamera");
-  high.transform().localPosition = {-250, 260, -330};
+  high.transform().localPosition = {-200, 190, -290};
   high.transform().LookAt({10, 0, 10});
   high.AddComponent<Camera>([](Camera& c) {
     c.fieldOfView = 55;
