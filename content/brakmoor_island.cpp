@@ -138,7 +138,7 @@ std::shared_ptr<HeightField> IslandField() {
 
 // Above 0 the ground is wooded: patches of forest, thicker to the north, none in the dry corner or the clearing.
 float ForestDensity(float x, float z) {
-  float f = FractalNoise(x * 0.014f, 2.7f, z * 0.014f, 4, 2, 0.5f, kSeed + 3) + 0.1f + 0.15f * (z / 200);
+  float f = FractalNoise(x * 0.014f, 2.7f, z * 0.014f, 4, 2, 0.5f, kSeed + 3) + 0.16f + 0.15f * (z / 200);
   f -= BrakmoorDryness(x, z) * 1.2f;
   f -= (1 - glm::smoothstep(22.f, 48.f, glm::distance(glm::vec2(x, z), kStart))) * 0.9f;
   return f;
@@ -418,7 +418,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
   }
 
   // The forest: a jittered grid kept where the density says wood, with lone trees in the meadows.
-  constexpr float kTreeStep = 4.4f;
+  constexpr float kTreeStep = 4.2f;
   for (float z = -landHalf; z < landHalf; z += kTreeStep)
     for (float x = -landHalf; x < landHalf; x += kTreeStep) {
       const float px = x + random.Range(0, kTreeStep), pz = z + random.Range(0, kTreeStep);
@@ -505,7 +505,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
   // The navigation mesh over the land, baked when the build ends.
   made.navigation = world.CreateObject("Navigation").AddComponent<NavMeshSurface>([](NavMeshSurface& n) {
     n.agentRadius = 0.4f;
-    n.cellSize = 0.4f;
+    n.cellSize = 0.5f;
     n.cellHeight = 0.1f;
     n.maxSlope = 40;
     n.tileSize = 40;

@@ -169,7 +169,7 @@ std::shared_ptr<Mesh> StoneMesh() {
   MeshBuilder ore;
   MeshRandom random(11);
   int placed = 0;
-  for (size_t i = 0; i < rock->positions.size() && placed < 9; i += 7) {
+  for (size_t i = 0; i < rock->positions.size() && placed < 12; i += 5) {
     const glm::vec3 p = rock->positions[(i * 13) % rock->positions.size()];
     if (p.y < centre.y * 0.9f) continue;
     const glm::vec3 n = glm::normalize(p - centre);
@@ -177,7 +177,7 @@ std::shared_ptr<Mesh> StoneMesh() {
     glm::mat4 m = At(p + n * 0.02f);
     m = glm::rotate(m, random.Range(0, 3.f), glm::normalize(glm::vec3(random.Range(-1, 1), 1, random.Range(-1, 1))));
     ore.SetTransform(m);
-    ore.Sphere(random.Range(0.09f, 0.14f), 4, 2);
+    ore.Sphere(random.Range(0.11f, 0.17f), 4, 2);
     ++placed;
   }
   MeshBuilder all;
