@@ -134,6 +134,15 @@ VELORIA_SCENE("Veloria") {
   Button& copy = button("CopyButton", "Copy", 3, 0);
   Button& stop = button("StopButton", "Stop", 3, 1);
   Button& stopSpeaking = button("StopSpeakingButton", "Stop speaking", 4, 0);
+  // The way to the island, until the wardrobe brings its own controls.
+  Button& island = button("IslandButton", "Brakmoor island", 4, 1);
+  island.normalColor = {0.24f, 0.50f, 0.32f, 1};
+  island.hoverColor = {0.30f, 0.60f, 0.38f, 1};
+  island.pressedColor = {0.18f, 0.40f, 0.26f, 1};
+  {
+    World* w = &world;
+    island.onClick.AddListener([w] { w->LoadScene("Brakmoor"); });
+  }
   Button& previous = button("PreviousButton", "< Previous", 5, 0);
   Button& next = button("NextButton", "Next >", 5, 1);
   for (Button* b : {&stop, &stopSpeaking, &forget}) {
