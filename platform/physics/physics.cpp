@@ -197,6 +197,7 @@ struct BodyProxy {
   // What was applied, to notice changes.
   bool kinematic = false;
   float mass = -1, drag = -1, angularDrag = -1;
+  bool continuous = false;
   bool useGravity = true;
   uint32_t constraints = 0xffffffffu;
   int layer = -1;
@@ -630,7 +631,7 @@ void PhysicsSystem::Impl::ApplyBodySettings(BodyProxy& b) {
   }
   const bool changedKind = kinematic != b.kinematic || layer != b.layer;
   if (mass == b.mass && body.drag == b.drag && body.angularDrag == b.angularDrag && body.useGravity == b.useGravity &&
-      body.constraints == b.constraints && !changedKind)
+      body.constraints == b.constraints && body.continuousCollision == b.continuous && !changedKind)
     return;
   const bool wasIn = b.inWorld;
   if (changedKind) RemoveBodyFromWorld(b);
@@ -668,6 +669,17 @@ void PhysicsSystem::Impl::ApplyBodySettings(BodyProxy& b) {
   const float drag = std::isfinite(body.drag) ? std::max(0.f, body.drag) : 0.f;
   const float angularDrag = std::isfinite(body.angularDrag) ? std::max(0.f, body.angularDrag) : 0.f;
   rb.setDamping(1 - std::exp(-drag), 1 - std::exp(-angularDrag));
+  // A fast small body (an arrow) sweeps a thin sphere between steps so it cannot pass through a trunk unseen.
+  b.continuous = body.continuousCollision;
+  if (b.continuous) {
+    btVector3 centre;
+    btScalar radius = 0;
+    rb.getCollisionShape()->getBoundingSphere(centre, radius);
+    rb.setCcdMotionThreshold(std::max(btScalar(0.01), radius * btScalar(0.25)));
+    rb.setCcdSweptSphereRadius(std::min(btScalar(0.05), std::max(btScalar(0.005), radius * btScalar(0.25))));
+  } else {
+    rb.setCcdMotionThreshold(0);
+  }
   rb.setGravity(body.useGravity && !kinematic ? ToBt(self->m_gravity) : btVector3(0, 0, 0));
   const uint32_t c = body.constraints;
   rb.setLinearFactor(btVector3((c & kFreezePositionX) ? 0 : 1, (c & kFreezePositionY) ? 0 : 1,
@@ -1776,6 +1788,7 @@ VELORIA_REGISTER(RigidBody, Component) {
   type.Field("useGravity", &RigidBody::useGravity);
   type.Field("isKinematic", &RigidBody::isKinematic);
   type.Field("constraints", &RigidBody::constraints);
+  type.Field("continuousCollision", &RigidBody::continuousCollision);
   type.Property(
       "velocity", ValueType::Vec3, [](const RigidBody& b) { return Value(b.Velocity()); },
       [](RigidBody& b, const Value& v) { b.SetVelocity(v.AsVec3()); });
@@ -1785,6 +1798,23 @@ VELORIA_REGISTER(RigidBody, Component) {
   type.Property("isSleeping", ValueType::Bool, [](const RigidBody& b) { return Value(b.IsSleeping()); });
   type.Op("WakeUp", &RigidBody::WakeUp);
   type.Op("Sleep", &RigidBody::Sleep);
+}
+
+}  // namespace veloria
+
+namespace veloria {
+
+// A ray and a cast's hit are records, so scripts read fields such as `ray.direction` and `hit.point`.
+VELORIA_RECORD(Ray) {
+  type.Field("origin", &Ray::origin);
+  type.Field("direction", &Ray::direction);
+}
+
+VELORIA_RECORD(RaycastHit) {
+  type.Field("collider", &RaycastHit::collider);
+  type.Field("point", &RaycastHit::point);
+  type.Field("normal", &RaycastHit::normal);
+  type.Field("distance", &RaycastHit::distance);
 }
 
 }  // namespace veloria

@@ -25,12 +25,21 @@
 #include <vector>
 
 #include "platform/core/geometry.h"
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/rigid_body.h"
 
 namespace veloria {
+
+/// A layer mask reads and writes in scripts as its bits, one per layer.
+template <>
+struct ValueTraits<LayerMask> {
+  static constexpr ValueType kind = ValueType::Int;
+  static Value To(const LayerMask& m) { return Value(static_cast<long long>(m.value)); }
+  static LayerMask From(const Value& v) { return LayerMask(static_cast<uint32_t>(v.AsInt())); }
+};
 
 class Camera;
 

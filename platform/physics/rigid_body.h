@@ -53,6 +53,8 @@ class RigidBody : public Component {
   bool useGravity = true;
   /// Moved by its transform, not by the simulation; switching it on keeps the body where it is.
   bool isKinematic = false;
+  /// Sweeps the body between steps so that a fast one does not pass through thin colliders.
+  bool continuousCollision = false;
   /// RigidbodyConstraints bits.
   uint32_t constraints = kFreezeNone;
 

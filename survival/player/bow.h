@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/audio/audio_system.h"
+#include "platform/core/asset.h"
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -74,6 +75,8 @@ class Arrow : public veloria::Behaviour {
 
   /// Removes the arrow after `destroyTime` seconds.
   void OnDestroyArrow(float destroyTime);
+  /// Removes an arrow still in flight long after its shot (one that met nothing).
+  void OnLongFlight();
 
   void OnStart() override;
   void OnFrame() override;
