@@ -270,14 +270,16 @@ TEST_F(InventoryTest, SpendingTheLastSilverArrowEmptiesItsSlotAndStopsAiming) {
   inventory->AddItem(wood, 1);
   inventory->AddItem(silver, 2);
   inventory->isSilverArrow = true;
-  InputSystem::instance->isAiming = true;
   w.Frame();
   EXPECT_EQ(inventory->SilverArrowSlotIndex, 1);
   EXPECT_EQ(inventory->SilverArrowQuantity, 2);
+  // The aiming flag is the controls' own between frames; set it just before each shot.
+  InputSystem::instance->isAiming = true;
   inventory->RemoveArrow();
   EXPECT_TRUE(InputSystem::instance->isAiming);
   w.Frame();
   EXPECT_EQ(inventory->SilverArrowQuantity, 1);
+  InputSystem::instance->isAiming = true;
   inventory->RemoveArrow();
   EXPECT_FALSE(InputSystem::instance->isAiming);
   EXPECT_FALSE(inventory->isSilverArrow);
