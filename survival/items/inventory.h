@@ -24,6 +24,7 @@ struct ItemSlot {
 /// Shows one slot in the inventory window.
 class ItemSlotUI : public veloria::Behaviour {
  public:
+  /// The widget's button; its click calls OnClickButton (listener added on creation).
   veloria::Ref<veloria::Button> button;
   veloria::Ref<veloria::Image> icon;
   veloria::Ref<veloria::Label> quantityText;
