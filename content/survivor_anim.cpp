@@ -595,7 +595,7 @@ std::shared_ptr<AnimationClip> Pickup() {
       .Key(0.72f, frame(0.36f, 48, {0.15f, 0.16f, 0.4f}))
       .Key(1.1f, frame(0.04f, 6, {0.18f, 1.06f, 0.28f}))
       .Key(1.3f, frame(0.02f, 2, {0.2f, 1.0f, 0.22f}))
-      .Event(1.3, "OnFinishPickup")
+      .Event(1.3f, "OnFinishPickup")  // the clip's own float length, so it lands on the end exactly
       .Build();
 }
 
@@ -730,7 +730,7 @@ std::shared_ptr<AnimationClip> Pull() {
       .Key(0.7f, BowPose(1, kChin, kChinPole, 0.02f))
       .Event(0.0, "PlayPullSound")
       .Event(0.12, "Pull")
-      .Event(0.7, "OnPullString")
+      .Event(0.7f, "OnPullString")
       .Build();
 }
 

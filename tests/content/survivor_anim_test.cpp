@@ -173,7 +173,7 @@ TEST_F(SurvivorAnimTest, ClipsHaveTheirLengthsAndHooksAtTheirMoments) {
         EXPECT_NEAR(clip->events[i].time, clip->length, 1e-6);
       else
         EXPECT_GE(clip->events[i].time, c.events[i].second);
-      EXPECT_LE(clip->events[i].time, clip->length + 1e-6);
+      EXPECT_LE(clip->events[i].time / clip->length, 1.0) << "within the pass, as the animator counts it";
     }
   }
   for (const std::string& name : SurvivorClipNames()) EXPECT_NE(SurvivorClip(name), nullptr) << name;
