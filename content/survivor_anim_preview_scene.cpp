@@ -98,8 +98,8 @@ SceneObject& Survivor(World& world, const std::string& name, const glm::vec3& at
 
 VELORIA_SCENE("SurvivorAnimPreview") {
   SceneObject& cameraObject = world.CreateObject("MainCamera");
-  cameraObject.transform().localPosition = {0.2f, 2.6f, 7.4f};
-  cameraObject.transform().LookAt({0.2f, 0.75f, 0.4f});
+  cameraObject.transform().localPosition = {0, 3.4f, 8.6f};
+  cameraObject.transform().LookAt({0, 0.6f, -0.4f});
   cameraObject.AddComponent<Camera>([](Camera& c) {
     c.fieldOfView = 46;
     c.backgroundColor = {0.93f, 0.76f, 0.55f, 1};
@@ -133,16 +133,16 @@ VELORIA_SCENE("SurvivorAnimPreview") {
     float yaw;
   };
   const std::vector<Still> stills = {
-      {"SwingA", {{"SurvivorSwingA", 0.34f}}, Prop::Sword, {-3.2f, 0, 2.2f}, 150},
-      {"SwingB", {{"SurvivorSwingB", 0.38f}}, Prop::Sword, {-1.6f, 0, 2.2f}, 150},
-      {"SwingC", {{"SurvivorSwingC", 0.24f}}, Prop::Sword, {0, 0, 2.2f}, 110},
-      {"SwingD", {{"SurvivorSwingD", 0.34f}}, Prop::Sword, {1.6f, 0, 2.2f}, 100},
-      {"SwingE", {{"SurvivorSwingE", 0.42f}}, Prop::Sword, {3.2f, 0, 2.2f}, 160},
-      {"FullDraw", {{"SurvivorIdle", 0.f}, {"SurvivorBowFullDraw", 0.f}}, Prop::Bow, {-3.6f, 0, -0.6f}, 120},
-      {"Axe", {{"SurvivorAxe", 0.55f}}, Prop::Axe, {-2.2f, 0, -0.6f}, 120},
-      {"Pickup", {{"SurvivorPickup", 0.6f}}, Prop::None, {2.2f, 0, -0.6f}, 120},
-      {"Airborne", {{"SurvivorAirborne", 0.2f}}, Prop::None, {3.5f, 0.3f, -0.6f}, 150},
-      {"Die", {{"SurvivorDie", 1.6f}}, Prop::None, {0.4f, 0, -2.0f}, 80},
+      {"SwingA", {{"SurvivorSwingA", 0.34f}}, Prop::Sword, {-4.0f, 0, 1.6f}, 30},
+      {"SwingB", {{"SurvivorSwingB", 0.38f}}, Prop::Sword, {-2.0f, 0, 1.6f}, 30},
+      {"SwingC", {{"SurvivorSwingC", 0.24f}}, Prop::Sword, {0, 0, 1.6f}, 70},
+      {"SwingD", {{"SurvivorSwingD", 0.34f}}, Prop::Sword, {2.0f, 0, 1.6f}, 80},
+      {"SwingE", {{"SurvivorSwingE", 0.42f}}, Prop::Sword, {4.0f, 0, 1.6f}, 20},
+      {"FullDraw", {{"SurvivorIdle", 0.f}, {"SurvivorBowFullDraw", 0.f}}, Prop::Bow, {-4.4f, 0, -1.4f}, 90},
+      {"Axe", {{"SurvivorAxe", 0.38f}}, Prop::Axe, {-2.6f, 0, -1.4f}, 60},
+      {"Pickup", {{"SurvivorPickup", 0.55f}}, Prop::None, {2.2f, 0, -1.4f}, 70},
+      {"Airborne", {{"SurvivorAirborne", 0.2f}}, Prop::None, {3.8f, 0.35f, -1.4f}, 40},
+      {"Die", {{"SurvivorDie", 1.6f}}, Prop::None, {0.6f, 0, 3.6f}, 90},
   };
   for (const Still& s : stills) {
     SceneObject& o = Survivor(world, s.name, s.at, s.yaw, look);
@@ -151,8 +151,8 @@ VELORIA_SCENE("SurvivorAnimPreview") {
     Equip(world, o, s.prop);
   }
   // A walk and a run on the real controller, on the spot.
-  for (const auto& [name, speed, x] : {std::tuple{"Walker", kSurvivorWalkSpeed, -0.7f}, {"Runner", kSurvivorRunSpeed, 0.8f}}) {
-    SceneObject& o = Survivor(world, name, {x, 0, -0.6f}, 100, look);
+  for (const auto& [name, speed, x] : {std::tuple{"Walker", kSurvivorWalkSpeed, -1.0f}, {"Runner", kSurvivorRunSpeed, 0.6f}}) {
+    SceneObject& o = Survivor(world, name, {x, 0, -1.4f}, 90, look);
     o.AddComponent<Animator>([&](Animator& a) {
       a.SetController(LocomotionFemaleBowController());
       a.SetFloat("forward", speed);
