@@ -423,8 +423,10 @@ bool Animator::FireEvents(int layer, const Playing& p, double before, double aft
     size_t a = 0, b = 0;
     const size_t na = stateEvents ? stateEvents->size() : 0, nb = clipEvents ? clipEvents->size() : 0;
     while (a < na || b < nb) {
-      const double ta = a < na ? (*stateEvents)[a].time / stateLength : 2.0;
-      const double tb = b < nb ? (*clipEvents)[b].time / clip->length : 2.0;
+      // An event at the clip's end written in double precision lies a hair past a float length: it counts as
+      // at the end.
+      const double ta = a < na ? std::min(1.0, (*stateEvents)[a].time / stateLength) : 2.0;
+      const double tb = b < nb ? std::min(1.0, (*clipEvents)[b].time / double(clip->length)) : 2.0;
       const bool takeState = ta <= tb;
       const ClipEvent& e = takeState ? (*stateEvents)[a++] : (*clipEvents)[b++];
       const double at = double(pass) + (takeState ? ta : tb);

@@ -63,6 +63,18 @@ TEST_F(AnimWorld, EventsFireOncePerPassAcrossLoops) {
   EXPECT_EQ(recorder->calls, expected);
 }
 
+TEST_F(AnimWorld, AnEventAtTheVeryEndOfAClipFiresOnce) {
+  // 1.3 s as a float is a hair shorter than the event's 1.3 in double precision.
+  auto clip = Pose("end_marked", 1.3f, {{"Hips", {0, 1, 0}}});
+  clip->events = {Mark(1.3, "end")};
+  auto c = std::make_shared<AnimatorController>();
+  c->name = "end_marked_once";
+  c->AddLayer("Base").states.push_back({"Once", 1, false, 1, {}, {clip, nullptr}});
+  animator->SetController(c);
+  Run(120, 1.0 / 60);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"end"}));
+}
+
 TEST_F(AnimWorld, AFrameThatSpansTheLoopFiresTailAndHeadOnceEach) {
   animator->SetController(MarkedLoop());
   Run(7, 0.125);  // 0.875
