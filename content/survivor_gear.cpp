@@ -236,7 +236,7 @@ SceneObject& BuildPickaxeModel(World& world, SceneObject* parent) {
     Block(mb, {0, 1.21f, -0.26f}, {0, 1.19f, -0.32f}, {0.04f, 0.02f}, {0.042f, 0.004f}, {1, 0, 0});
   });
   SceneObject& o = Model(world, "Pickaxe", parent, mesh, GearMaterial("SurvivorSteelTools", 0.55f));
-  Trigger(o, {0, 1.2f, 0.08f}, {0.1f, 0.22f, 0.86f});
+  Trigger(o, {0, 1.18f, 0.08f}, {0.1f, 0.26f, 0.86f});
   Marker(world, "ParticlePos", o, {0, 1.08f, 0.5f});
   return o;
 }
