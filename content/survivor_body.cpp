@@ -50,11 +50,11 @@ std::shared_ptr<Mesh> SurvivorBodyMesh(const Skeleton& k) {
   });
 
   // Head: skull, a softer jaw and chin, ears.
-  const glm::vec3 face = f.head + glm::vec3(0, 0.088f, 0.012f) * hs;
+  const glm::vec3 face = f.head + glm::vec3(0, 0.076f, 0.012f) * hs;
   const glm::vec3 skull = glm::vec3(0.09f, 0.11f, 0.097f) * hs;
   const Joint fromNeck = b.Across("Neck", f.head, {0, 1, 0});
   b.Ellipsoid("Head", face, skull, kSkin, fromNeck, {}, 16, 12);
-  b.Ellipsoid("Head", face + glm::vec3(0, -0.052f, 0.022f) * hs, glm::vec3(0.064f, 0.052f, 0.07f) * hs, kSkin, fromNeck,
+  b.Ellipsoid("Head", face + glm::vec3(0, -0.05f, 0.016f) * hs, glm::vec3(0.056f, 0.046f, 0.062f) * hs, kSkin, fromNeck,
               {}, 12, 8);
   for (float x : {-1.f, 1.f})
     b.Ellipsoid("Head", face + glm::vec3(x * 0.088f, -0.008f, 0.0f) * hs, glm::vec3(0.016f, 0.027f, 0.02f) * hs,
@@ -73,7 +73,7 @@ std::shared_ptr<Mesh> SurvivorBodyMesh(const Skeleton& k) {
     b.Box("Head", eye + glm::vec3(x * 0.002f, 0.019f, 0.004f) * hs, glm::vec3(0.04f, 0.006f, 0.012f) * hs, kLine, {},
           Roll(-x * 8));
     b.Box("Head", OnFace(face, skull, x * 0.036f * hs, 0.04f * hs, 0.0f), glm::vec3(0.034f, 0.007f, 0.01f) * hs, kHair,
-          {}, Roll(-x * 7));
+          {}, Roll(-x * 3));
     // A rosy cheek under each eye.
     b.Ellipsoid("Head", OnFace(face, skull, x * 0.056f * hs, -0.036f * hs, -0.008f * hs),
                 glm::vec3(0.02f, 0.012f, 0.01f) * hs, {0.98f, 0.70f, 0.70f, 1}, {}, {}, 8, 5);

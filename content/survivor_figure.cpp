@@ -320,8 +320,8 @@ void Figure::Bust(SkinBuilder& b, float inflate, const glm::vec4& color) const {
   b.Ellipsoid("Chest", neck + glm::vec3(0, -0.04f * s, -0.012f * s), glm::vec3(0.125f * s, 0.05f * s, 0.075f * s) + inflate,
               color, {}, b.Across("Neck", kDown), 12, 7);
   // The bust's fullness at the front.
-  b.Ellipsoid("Chest", (chest + neck) * 0.5f + glm::vec3(0, -0.045f * s, 0.035f * s),
-              glm::vec3(0.118f * s, 0.07f * s, 0.075f * s) + inflate, color, {}, {}, 12, 7);
+  b.Ellipsoid("Chest", (chest + neck) * 0.5f + glm::vec3(0, -0.03f * s, 0.03f * s),
+              glm::vec3(0.118f * s, 0.075f * s, 0.07f * s) + inflate, color, {}, {}, 12, 7);
 }
 
 void Figure::Torso(SkinBuilder& b, float inflate, const glm::vec4& color) const {
@@ -331,7 +331,7 @@ void Figure::Torso(SkinBuilder& b, float inflate, const glm::vec4& color) const 
 }
 
 void Figure::Neck(SkinBuilder& b, float inflate, const glm::vec4& color, float to) const {
-  b.Capsule("Neck", neck, neck + (head - neck) * to, 0.046f * s + inflate, color, b.Across("Chest", neck, kUp),
+  b.Capsule("Neck", neck, neck + (head - neck) * to, 0.05f * s + inflate, color, b.Across("Chest", neck, kUp),
             b.Across("Head", kDown));
 }
 

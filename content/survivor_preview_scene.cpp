@@ -70,7 +70,7 @@ void Mount(SceneObject& model, SceneObject& mount, float scale) {
 }  // namespace
 
 VELORIA_SCENE("SurvivorPreview") {
-  Stage(world, {0.3f, 1.3f, 2.6f}, {0.0f, 0.92f, 0}, 42, 12);
+  Stage(world, {0.3f, 1.42f, 1.55f}, {0.0f, 1.22f, 0}, 36, 12);
   SurvivorModel m = Survivor(world, "Mireth", {0, 0, 0}, -12, 0);
   Mount(BuildSwordModel(world, nullptr), *m.equipSwordPos, 0.5f);
 }
