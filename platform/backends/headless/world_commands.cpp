@@ -131,6 +131,12 @@ const ObjectField kObjectFields[] = {
      }},
     {"Transform", "lossyScale", ValueType::Vec3, [](SceneObject& o) { return Value(o.transform().LossyScale()); },
      nullptr},
+    {"Transform", "parent", ValueType::String,
+     [](SceneObject& o) {
+       const Transform* parent = o.transform().Parent();
+       return Value(parent ? parent->Object().name : std::string("none"));
+     },
+     nullptr},
     {"Object", "activeSelf", ValueType::Bool, [](SceneObject& o) { return Value(o.ActiveSelf()); },
      [](SceneObject& o, const Value& v, std::string*) {
        o.SetActive(v.AsBool());

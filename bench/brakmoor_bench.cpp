@@ -1,0 +1,150 @@
+// The survival scene's costs, on the scene itself as the game loads it:
+// - BM_BrakmoorHeadlessFrame: one headless frame of "Brakmoor" (physics steps, locomotion, the survivor's
+//   animator with its look-at pass, the control modes, camera rig, bow and vitals, the day turning, UI layout and
+//   the render packet) while she walks a circle with the bow drawn and aimed; the goal is at most 1 ms.
+// - BM_IslandWindowFrame/IslandDemo and /Brakmoor: whole frames in a window at 1280x720 (step, GL draw, swap),
+//   vertical sync and the frame cap off, the 3D demo island beside Brakmoor in one run. They need a display: run
+//   under `xvfb-run -a -s "-screen 0 1280x720x24" build/rel/bench/brakmoor_bench`, and are skipped without one.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_system.h"
+#include "platform/backends/window/window_backend.h"
+#include "platform/core/input_bindings.h"
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/core/world.h"
+#include "platform/device/device.h"
+#include "platform/nav/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/painter.h"
+#include "platform/render/render_system.h"
+#include "platform/store/key_value_store.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui_system.h"
+#include "survival/player/controls.h"
+
+using namespace veloria;
+
+namespace {
+
+// The services of a run as the game makes them, made before the world and outliving it.
+struct Run {
+  explicit Run(bool headless) : audio(true, true) {
+    Log::SetEchoToStderr(false);
+    const auto dir = std::filesystem::temp_directory_path() / "veloria-brakmoor-bench";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    store = KeyValueStore::Open(dir, &error);
+    world = std::make_unique<World>();
+    world->input().SetBindings(InputBindings::Defaults());
+    world->AddSystem(&audio);
+    world->AddSystem(&navigation);
+    world->AddSystem(&animation);
+    world->AddSystem(&physics);
+    Services& s = world->Services();
+    s.store = store.get();
+    s.settings = &settings;
+    s.audio = &audio;
+    s.resources = &audio.Resources();
+    s.navigation = &navigation;
+    s.animation = &animation;
+    s.physics = &physics;
+    s.ads = &ads;
+    s.headless = headless;
+    ui = std::make_unique<UiSystem>(*world);
+    tweens = std::make_unique<TweenSystem>(*world);
+    painting = std::make_unique<PaintSystem>(*world);
+    rendering = std::make_unique<RenderSystem>(*world);
+  }
+  ~Run() { world->Clear(); }
+  Settings settings;
+  std::unique_ptr<KeyValueStore> store;
+  AdService ads;
+  AudioSystem audio;
+  NavigationSystem navigation;
+  AnimationSystem animation;
+  PhysicsSystem physics;
+  std::unique_ptr<World> world;
+  std::unique_ptr<UiSystem> ui;
+  std::unique_ptr<TweenSystem> tweens;
+  std::unique_ptr<PaintSystem> painting;
+  std::unique_ptr<RenderSystem> rendering;
+};
+
+void BM_BrakmoorHeadlessFrame(benchmark::State& state) {
+  Run run(true);
+  World& world = *run.world;
+  world.LoadSceneNow("Brakmoor");
+  for (int i = 0; i < 30; ++i) world.Step(1.0 / 60);
+  // She draws the bow and walks a slow circle, the view turning with her.
+  if (SceneObject* belt = world.Find("HUD"))
+    belt->SendMessage("UseBow");
+  for (int i = 0; i < 5; ++i) world.Step(1.0 / 60);
+  if (InputSystem* input = InputSystem::instance.Get()) input->ToggleAim();
+  world.input().SetAxis("Vertical", 1);
+  world.input().SetButton("Fire1", true);
+  int frame = 0;
+  for (auto _ : state) {
+    world.input().SetAxis("Mouse X", 0.3f * std::sin(frame * 0.01f));
+    world.Step(1.0 / 60);
+    ++frame;
+  }
+  InputSystem* input = InputSystem::instance.Get();
+  state.counters["aiming"] = input && input->isAiming ? 1 : 0;
+  state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
+}
+BENCHMARK(BM_BrakmoorHeadlessFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+// Counts whole frames after a warm-up.
+class FrameTimer : public Behaviour {
+ public:
+  int frame = 0;
+  std::chrono::steady_clock::time_point start;
+  double seconds = 0;
+  static constexpr int kWarmUp = 30, kFrames = 120;
+  void OnFrame() override {
+    ++frame;
+    if (frame == kWarmUp) start = std::chrono::steady_clock::now();
+    if (frame == kWarmUp + kFrames) seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+void IslandWindowFrame(benchmark::State& state, const char* scene) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  for (auto _ : state) {
+    Run run(false);
+    World& world = *run.world;
+    world.LoadSceneNow(scene);
+    FrameTimer& timer = world.CreateObject("Timer").AddComponent<FrameTimer>();
+    WindowOptions options;
+    options.vsync = false;
+    options.maxFps = 0;
+    options.frames = FrameTimer::kWarmUp + FrameTimer::kFrames + 1;
+    std::ostringstream out;
+    if (RunWindow(world, options, out) != 0) {
+      state.SkipWithError("the window did not open");
+      return;
+    }
+    state.SetIterationTime(timer.seconds / FrameTimer::kFrames);
+    state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
+    state.counters["triangles"] = double(run.rendering->Packet().stats.triangles);
+  }
+}
+void BM_IslandWindowFrame_IslandDemo(benchmark::State& state) { IslandWindowFrame(state, "IslandDemo"); }
+void BM_IslandWindowFrame_Brakmoor(benchmark::State& state) { IslandWindowFrame(state, "Brakmoor"); }
+BENCHMARK(BM_IslandWindowFrame_IslandDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IslandWindowFrame_Brakmoor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
