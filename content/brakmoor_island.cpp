@@ -170,6 +170,9 @@ struct Kind {
   std::shared_ptr<Mesh> mesh;
   std::shared_ptr<Material> material;
   SceneObject* group = nullptr;
+  /// Small props are drawn only near the camera, and cast no shadows.
+  float drawDistance = 0;
+  bool castShadows = true;
 };
 
 SceneObject& Prop(World& world, const Kind& kind, const char* name, glm::vec3 position, float yaw, glm::vec3 scale,
@@ -182,6 +185,8 @@ SceneObject& Prop(World& world, const Kind& kind, const char* name, glm::vec3 po
     r.mesh = kind.mesh;
     r.material = kind.material;
     r.tint = tint;
+    r.drawDistance = kind.drawDistance;
+    r.castShadows = kind.castShadows;
   });
   return o;
 }
@@ -310,7 +315,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
   settings.fogMode = FogMode::ExponentialSquared;
   settings.fogDensity = 0.0013f;
   settings.fogColor = glm::mix(sky.Evaluate().horizonColor, glm::vec3(0.95f, 0.85f, 0.70f), 0.2f);
-  settings.shadowDistance = 130;
+  settings.shadowDistance = 90;
 
   // The start, facing the forest edge and the high hill beyond it.
   made.playerStart = {kStart.x, ground->SampleHeight(kStart.x, kStart.y), kStart.y};
@@ -331,11 +336,11 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
   Kind rock{brakmoor::RockMesh(), stoneMaterial, &world.CreateObject("Rocks")};
   Kind cactus{brakmoor::CactusMesh(), plants, &world.CreateObject("Cacti")};
   SceneObject& meadow = world.CreateObject("Meadow");
-  Kind grass{brakmoor::GrassMesh(), plants, &meadow};
-  Kind dryGrass{brakmoor::DryGrassMesh(), plants, &meadow};
-  Kind warmFlowers{brakmoor::FlowersMesh(true), plants, &meadow};
-  Kind coolFlowers{brakmoor::FlowersMesh(false), plants, &meadow};
-  Kind bush{brakmoor::BushMesh(), foliage, &meadow};
+  Kind grass{brakmoor::GrassMesh(), plants, &meadow, 85, false};
+  Kind dryGrass{brakmoor::DryGrassMesh(), plants, &meadow, 85, false};
+  Kind warmFlowers{brakmoor::FlowersMesh(true), plants, &meadow, 70, false};
+  Kind coolFlowers{brakmoor::FlowersMesh(false), plants, &meadow, 70, false};
+  Kind bush{brakmoor::BushMesh(), foliage, &meadow, 160, true};
 
   Random random(kSeed);
   Spacing spacing;

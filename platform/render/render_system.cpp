@@ -357,8 +357,12 @@ void RenderSystem::BuildPacket(World& world) {
       ++f.stats.rejected;
       continue;
     }
-    place(r->mesh, r->material ? r->material : DefaultMaterial(), r->Object().transform().LocalToWorld(), r->tint,
-          r->castShadows, r->receiveShadows);
+    const glm::mat4 model = r->Object().transform().LocalToWorld();
+    if (r->drawDistance > 0 && glm::length(glm::vec3(model[3]) - view.position) > r->drawDistance) {
+      ++f.stats.culled;
+      continue;
+    }
+    place(r->mesh, r->material ? r->material : DefaultMaterial(), model, r->tint, r->castShadows, r->receiveShadows);
   }
 
   for (TerrainRenderer* t : TerrainRenderer::All()) {

@@ -68,6 +68,7 @@ VELORIA_REGISTER(MeshRenderer, Component) {
   type.Field("tint", &MeshRenderer::tint);
   type.Field("castShadows", &MeshRenderer::castShadows);
   type.Field("receiveShadows", &MeshRenderer::receiveShadows);
+  type.Field("drawDistance", &MeshRenderer::drawDistance);
 }
 
 VELORIA_REGISTER(SkinnedMeshRenderer, Component) {

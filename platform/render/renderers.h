@@ -53,6 +53,8 @@ class MeshRenderer : public Component {
   glm::vec4 tint{1};
   bool castShadows = true;
   bool receiveShadows = true;
+  /// Metres from the camera beyond which it is not drawn (small props: grass, flowers); 0 draws it at any distance.
+  float drawDistance = 0;
 
   /// Every mesh renderer that exists (of every world, live or not).
   static const std::vector<MeshRenderer*>& All() { return LiveListEntry<MeshRenderer>::All(); }

@@ -115,6 +115,23 @@ TEST_F(RenderSystemTest, CullsWhatLiesOutsideTheViewAndKeepsWhatStraddlesAnEdge)
   EXPECT_EQ(f.stats.instances, 2);
 }
 
+TEST_F(RenderSystemTest, ASmallPropIsDrawnOnlyWithinItsDrawDistance) {
+  struct Case {
+    const char* name;
+    float z, drawDistance;
+    bool drawn;
+  } const cases[] = {{"near, limited", 20, 30, true}, {"far, limited", 40, 30, false}, {"far, unlimited", 40, 0, true}};
+  for (const Case& c : cases) Renderer(c.name, {0, 0, c.z}).drawDistance = c.drawDistance;
+  const FramePacket& f = Frame();
+  ASSERT_EQ(f.opaque.size(), 1u);
+  EXPECT_EQ(f.opaque[0].instanceCount, 2u);
+  EXPECT_EQ(f.stats.culled, 1);
+  int far = 0;
+  for (uint32_t i = 0; i < f.opaque[0].instanceCount; ++i)
+    far += glm::vec3(f.instances[f.opaque[0].firstInstance + i].model[3]).z > 30;
+  EXPECT_EQ(far, 1) << "only the unlimited one far away";
+}
+
 TEST_F(RenderSystemTest, SharedMeshAndMaterialMakeOneBatchWhateverTheTint) {
   for (int i = 0; i < 50; ++i) {
     MeshRenderer& r = Renderer("Crate" + std::to_string(i), {float(i % 10) - 5, 0, 30 + float(i / 10)});
