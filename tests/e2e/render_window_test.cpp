@@ -1,6 +1,7 @@
 // The veloria binary draws the RenderDemo island in a window (under the virtual X server this program runs in):
 // at noon the sky is blue and the island and the sea fill the lower part; at night the sky is dark, and the
 // campfires still light the ground around them. IslandDemo shows the skinned humanoid where its camera follows her.
+// Brakmoor shows Mireth in her violet dress on the grass under a blue sky by day and a dark one at night.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -95,6 +96,36 @@ TEST(RenderWindowTest, IslandDemoShowsTheHumanoidAtTheCentreUnderTheSky) {
   EXPECT_GT(grass[1], grass[2] + 40);
   const auto sky = picture.Mean(0, 0, 1280, 20);
   EXPECT_GT(sky[2], sky[0] + 25) << "a blue sky at noon";
+}
+
+
+TEST(RenderWindowTest, BrakmoorShowsMirethOnTheGrassByDayAndADarkSkyAtNight) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::string dir = TempFolder("brakmoor-window");
+  const std::string script = dir + "/look.script", day = dir + "/day.png", night = dir + "/night.png";
+  std::ofstream(script) << "frames 2\nset DayNight DayNight time 0.2\nframes 20\nscreenshot " << day
+                        << "\nset DayNight DayNight time 0.74\nframes 20\nscreenshot " << night << "\n";
+  auto r = RunVeloria({"--scene", "Brakmoor", "--data-dir", dir, "--script", script, "--frames", "0"}, WindowEnv());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+  const Picture picture(day);
+  ASSERT_EQ(picture.width, 1280);
+  // The camera follows her from behind and a little to the right: her violet dress below the middle.
+  const auto dress = picture.Mean(545, 520, 20, 30);
+  EXPECT_GT(dress[2], dress[1] + 40) << "blue " << dress[2] << " green " << dress[1];
+  EXPECT_GT(dress[0], dress[1] + 20) << "red " << dress[0] << " green " << dress[1];
+  const auto grass = picture.Mean(760, 520, 60, 30);
+  EXPECT_GT(grass[1], grass[0] + 20) << "green " << grass[1] << " red " << grass[0];
+  EXPECT_GT(grass[1], grass[2] + 40) << "green " << grass[1] << " blue " << grass[2];
+  const auto sky = picture.Mean(400, 160, 400, 30);
+  EXPECT_GT(sky[2], 170) << "blue " << sky[2];
+  EXPECT_GT(sky[2], sky[0] + 25);
+
+  const Picture dark(night);
+  const auto nightSky = dark.Mean(400, 160, 400, 30);
+  EXPECT_LT(nightSky[2], 90) << "blue " << nightSky[2];
+  EXPECT_LT(dark.Mean(760, 520, 60, 30)[1], grass[1] * 0.6) << "the grass is dimmer by night";
 }
 
 }  // namespace
