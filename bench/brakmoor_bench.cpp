@@ -1,7 +1,8 @@
 // The survival scene's costs, on the scene itself as the game loads it:
 // - BM_BrakmoorHeadlessFrame: one headless frame of "Brakmoor" (physics steps, locomotion, the survivor's
 //   animator with its look-at pass, the control modes, camera rig, bow and vitals, the day turning, UI layout and
-//   the render packet) while she walks a circle with the bow drawn and aimed; the goal is at most 1 ms.
+//   the render packet) while she runs a tight circle in the start clearing with the bow drawn and aimed, the view
+//   turning with her; the goal is at most 1 ms.
 // - BM_IslandWindowFrame/IslandDemo and /Brakmoor: whole frames in a window at 1280x720 (step, GL draw, swap),
 //   vertical sync and the frame cap off, the 3D demo island beside Brakmoor in one run. They need a display: run
 //   under `xvfb-run -a -s "-screen 0 1280x720x24" build/rel/bench/brakmoor_bench`, and are skipped without one.
@@ -83,19 +84,15 @@ void BM_BrakmoorHeadlessFrame(benchmark::State& state) {
   World& world = *run.world;
   world.LoadSceneNow("Brakmoor");
   for (int i = 0; i < 30; ++i) world.Step(1.0 / 60);
-  // She draws the bow and walks a slow circle, the view turning with her.
+  // She draws the bow and runs a circle of about 1.6 m, the view turning 150 degrees a second with her.
   if (SceneObject* belt = world.Find("HUD"))
     belt->SendMessage("UseBow");
   for (int i = 0; i < 5; ++i) world.Step(1.0 / 60);
   if (InputSystem* input = InputSystem::instance.Get()) input->ToggleAim();
   world.input().SetAxis("Vertical", 1);
   world.input().SetButton("Fire1", true);
-  int frame = 0;
-  for (auto _ : state) {
-    world.input().SetAxis("Mouse X", 0.3f * std::sin(frame * 0.01f));
-    world.Step(1.0 / 60);
-    ++frame;
-  }
+  world.input().SetAxis("Mouse X", 0.5f);
+  for (auto _ : state) world.Step(1.0 / 60);
   InputSystem* input = InputSystem::instance.Get();
   state.counters["aiming"] = input && input->isAiming ? 1 : 0;
   state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
