@@ -1,6 +1,7 @@
 // Brakmoor run headless from its script: the survivor runs from the start toward a fruit tree, an arrow shot from
 // the drawn bow sticks in the tree and is removed, a three-press sword combo runs out through the swing clips'
-// end hooks, and night falls with the moon up and the ambient light low; a second run prints the same world.
+// end hooks, night falls with the moon up and the ambient light low, and after her death the death screen's
+// Restart lands her again; a second run prints the same world.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -31,7 +32,7 @@ glm::vec3 Vec3(const std::string& text) {
   return v;
 }
 
-TEST(BrakmoorTest, SheWalksShootsIntoATreeSwingsTheSwordAndNightFalls) {
+TEST(BrakmoorTest, SheWalksShootsIntoATreeSwingsTheSwordNightFallsAndSheLandsAgain) {
   auto run = [](const std::string& tag) {
     return RunVeloria({"--headless", "--scene", "Brakmoor", "--script", E2eFile("brakmoor.script"), "--data-dir",
                        TempFolder(tag)});

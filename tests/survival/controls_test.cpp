@@ -236,6 +236,25 @@ TEST_F(SurvivorWorld, AimingWithoutArrowsEndsTheNextFrame) {
   EXPECT_EQ(inventory->GoldArrowQuantity, 4);
 }
 
+TEST_F(SurvivorWorld, MissingSceneObjectsAreListedInOneLineAndTheFramesGoOn) {
+  std::vector<std::string> warnings;
+  const LogSubscription id = Log::Subscribe([&](const LogEntry& e) {
+    if (e.text.find("InputSystem") != std::string::npos) warnings.push_back(e.text);
+  });
+  SceneObject& bare = world.CreateObject("Bare");
+  InputSystem& lonely = bare.AddComponent<InputSystem>();
+  Frames(3);
+  lonely.ToggleAim();
+  lonely.Pull();
+  lonely.EnableArrow();
+  Frames(3);
+  Log::Unsubscribe(id);
+  ASSERT_EQ(warnings.size(), 1u);
+  for (const char* name : {"AttackButton", "Aim", "SprintButton", "CameraButton", "FireA", "FireB", "bowScript"})
+    EXPECT_NE(warnings[0].find(name), std::string::npos) << name << " in: " << warnings[0];
+  EXPECT_FALSE(lonely.isAiming) << "no bow, no arrows: the aim ends";
+}
+
 TEST_F(SurvivorWorld, SprintIsAToggle) {
   BuildSurvivor();
   EXPECT_FALSE(locomotion->isSprinting);
