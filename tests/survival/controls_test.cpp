@@ -350,6 +350,51 @@ TEST_F(SurvivorWorld, TheAimProbePlacesTheCrosshairWhereTheViewMeetsTheGround) {
   EXPECT_NEAR(glm::length(cross->transform().Position() - input->hit.point), 0, 1e-3);
 }
 
+TEST_F(SurvivorWorld, AnArrowSticksByWhatItHitsAndIsGoneAfterItsTime) {
+  struct Case {
+    const char* tag;
+    bool sticks;
+    double gone;  // seconds after the hit; 0: never
+  };
+  for (const Case& c : {Case{"Untagged", true, 10}, Case{"Enemy", true, 1}, Case{"NPCCollider", true, 1},
+                        Case{"Player", false, 0}}) {
+    SCOPED_TRACE(c.tag);
+    world.Clear();
+    AddGround();
+    SceneObject& target = world.CreateObject("Target");
+    target.tag = c.tag;
+    target.transform().localPosition = {0, 2, 6};
+    target.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {2, 2, 0.5f}; });
+    SceneObject& arrow = world.CreateObject("Flying");
+    arrow.transform().localPosition = {0, 2, 0};
+    SceneObject& stub = world.CreateObject("ArrowShort", &arrow);
+    stub.SetActive(false);
+    arrow.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {0.05f, 0.05f, 0.8f}; });
+    RigidBody& body = arrow.AddComponent<RigidBody>([](RigidBody& r) {
+      r.useGravity = false;
+      r.continuousCollision = true;
+    });
+    Arrow& a = arrow.AddComponent<Arrow>([&](Arrow& x) { x.ArrowShort = Ref<SceneObject>(stub); });
+    Frames(1);
+    body.SetVelocity({0, 0, 40});
+    Frames(30);  // half a second: it has met the target
+    EXPECT_EQ(a.disableRotation, c.sticks);
+    EXPECT_EQ(body.isKinematic, c.sticks);
+    EXPECT_EQ(stub.ActiveSelf(), c.sticks);
+    EXPECT_EQ(arrow.transform().Parent() == &target.transform(), c.sticks);
+    Ref<SceneObject> ref(arrow);
+    if (c.gone > 0) {
+      Frames(int((c.gone - 0.6) * 60));
+      EXPECT_TRUE(ref) << "still there a little before its time";
+      Frames(60);
+      EXPECT_FALSE(ref) << "gone after its time";
+    } else {
+      Frames(12 * 60);
+      EXPECT_TRUE(ref) << "a bounce off the survivor leaves the arrow";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Camera rig
 // ---------------------------------------------------------------------------------------------------------------
