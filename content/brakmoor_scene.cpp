@@ -76,6 +76,16 @@ class NockAlongBow : public Behaviour {
   }
 };
 
+/// While she aims the bow she faces the view and strafes; otherwise she turns toward where she walks.
+class AimStrafe : public Behaviour {
+ public:
+  void OnFrame() override {
+    LocomotionController* legs = GetComponent<LocomotionController>();
+    InputSystem* input = GetComponent<InputSystem>();
+    if (legs && input) legs->faceMotion = !input->isAiming;
+  }
+};
+
 /// The survivor's starting gear, added to her inventory when the scene starts.
 class StarterKit : public Behaviour {
  public:
@@ -276,6 +286,8 @@ VELORIA_REGISTER(NockAlongBow, Behaviour) {
   type.Field("length", &NockAlongBow::length);
 }
 
+VELORIA_REGISTER(AimStrafe, Behaviour) {}
+
 VELORIA_REGISTER(StarterKit, Behaviour) {
   type.Field("arrows", &StarterKit::arrows);
   type.Field("goldArrowHeads", &StarterKit::goldArrowHeads);
@@ -406,6 +418,7 @@ VELORIA_SCENE("Brakmoor") {
     inv.ArrowHeadItem = BrakmoorItem("ArrowHeadItem");
   });
   hero.AddComponent<StarterKit>();
+  hero.AddComponent<AimStrafe>();
 
   AudioEmitter& feet = AddSource(hero, 0.55f);
   AudioEmitter& swings = AddSource(hero, 0.8f);

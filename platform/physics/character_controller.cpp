@@ -233,8 +233,8 @@ void LocomotionController::OnPhysicsStep() {
     m_jumping = false;
   }
   if ((flags & kCollidedAbove) && m_velocity.y > 0) m_velocity.y = 0;
-  // Turn toward the motion.
-  if (amount > 1e-3f) {
+  // Turn toward the motion (unless something else decides the facing, such as aiming a bow).
+  if (amount > 1e-3f && faceMotion) {
     const glm::vec3 dir = glm::normalize(wish);
     const glm::quat want = glm::quatLookAtLH(dir, kUp);
     const glm::quat have = transform().Rotation();
@@ -295,6 +295,7 @@ VELORIA_REGISTER(LocomotionController, Behaviour) {
   type.Field("jumpHeight", &LocomotionController::jumpHeight);
   type.Field("gravityScale", &LocomotionController::gravityScale);
   type.Field("turnSpeed", &LocomotionController::turnSpeed);
+  type.Field("faceMotion", &LocomotionController::faceMotion);
   type.Field("isSprinting", &LocomotionController::isSprinting);
   type.Field("moveInput", &LocomotionController::moveInput);
   type.Property("isGrounded", ValueType::Bool, [](const LocomotionController& c) { return Value(c.IsGrounded()); });

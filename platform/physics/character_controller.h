@@ -89,6 +89,8 @@ class LocomotionController : public Behaviour {
   float gravityScale = 1.5f;
   /// Turn rate toward the motion, degrees per second.
   float turnSpeed = 720;
+  /// Turns toward the motion; off, the character keeps the facing that game code gives it (strafing).
+  bool faceMotion = true;
   /// Sprinting: a flag the game flips (a toggle, not a hold).
   bool isSprinting = false;
   /// World-space wish direction (magnitude up to 1), set by LocomotionInput or by game code.

@@ -72,6 +72,22 @@ TEST_F(CharacterTest, StandsOnTheFloorAndWalksAtItsSpeed) {
   EXPECT_GT(glm::dot(w.transform().Forward(), glm::vec3(0, 0, 1)), 0.99f);
 }
 
+TEST_F(CharacterTest, TurnsTowardItsMotionUnlessTheFacingIsLeftToTheGame) {
+  for (const bool face : {true, false}) {
+    LocomotionController& w = Walker({face ? 0.f : 5.f, 1, 0});
+    w.faceMotion = face;
+    Seconds(0.5);
+    w.moveInput = {1, 0, 0};  // sideways, to +X, while facing +Z
+    Seconds(1);
+    const glm::vec3 forward = w.transform().Forward();
+    if (face)
+      EXPECT_GT(forward.x, 0.99f) << "turned to its motion";
+    else
+      EXPECT_GT(forward.z, 0.99f) << "strafed, still facing +Z";
+    EXPECT_GT(w.Velocity().x, w.walkSpeed) << "moving sideways either way";
+  }
+}
+
 TEST_F(CharacterTest, ClimbsLowStepsAndGentleSlopesButNotHighOnesOrSteepOnes) {
   struct Case {
     const char* name;
