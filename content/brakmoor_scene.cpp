@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/brakmoor_hud.h"
+#include "content/brakmoor_scene.h"
 #include "content/brakmoor_island.h"
 #include "content/brakmoor_items.h"
 #include "content/scene_kit.h"
@@ -249,25 +250,6 @@ void SetLayerRecursive(SceneObject& o, int layer) {
   for (const auto& child : o.Children()) SetLayerRecursive(*child, layer);
 }
 
-// Lists in one line every object the survival behaviours look up that the scene lacks.
-void CheckScene(World& world) {
-  std::vector<std::string> missing;
-  for (const char* name : {"AttackButton", "Aim", "SprintButton", "CameraButton", "Hand", "EquipPickAxePos",
-                           "EquipAxePos", "EquipSwordPos", "WoodenBow", "ArrowBox", "dropPosition"})
-    if (!world.Find(name)) missing.push_back(name);
-  if (!world.FindWithTag("Player")) missing.push_back("an object tagged \"Player\"");
-  if (!world.FindWithTag("ItemTrigger")) missing.push_back("an object tagged \"ItemTrigger\"");
-  if (!world.FindComponent<FireA>(true)) missing.push_back("FireA");
-  if (!world.FindComponent<FireB>(true)) missing.push_back("FireB");
-  if (!world.FindComponent<CrossHair>(true)) missing.push_back("CrossHair");
-  Camera* cam = world.FindComponent<Camera>(true);
-  if (!cam || !cam->Object().Parent()) missing.push_back("a main camera with a parent");
-  if (missing.empty()) return;
-  std::string line = "Brakmoor: missing scene objects: ";
-  for (size_t i = 0; i < missing.size(); ++i) line += (i ? ", " : "") + missing[i];
-  Log::Error(line);
-}
-
 }  // namespace
 
 VELORIA_REGISTER(BrakmoorSky, Behaviour) { type.Field("sky", &BrakmoorSky::sky); }
@@ -292,6 +274,27 @@ VELORIA_REGISTER(StarterKit, Behaviour) {
   type.Field("arrows", &StarterKit::arrows);
   type.Field("goldArrowHeads", &StarterKit::goldArrowHeads);
 }
+
+// Lists in one line every object the survival behaviours look up that the scene lacks.
+int CheckBrakmoorScene(World& world) {
+  std::vector<std::string> missing;
+  for (const char* name : {"AttackButton", "Aim", "SprintButton", "CameraButton", "Hand", "EquipPickAxePos",
+                           "EquipAxePos", "EquipSwordPos", "WoodenBow", "ArrowBox", "dropPosition"})
+    if (!world.Find(name)) missing.push_back(name);
+  if (!world.FindWithTag("Player")) missing.push_back("an object tagged \"Player\"");
+  if (!world.FindWithTag("ItemTrigger")) missing.push_back("an object tagged \"ItemTrigger\"");
+  if (!world.FindComponent<FireA>(true)) missing.push_back("FireA");
+  if (!world.FindComponent<FireB>(true)) missing.push_back("FireB");
+  if (!world.FindComponent<CrossHair>(true)) missing.push_back("CrossHair");
+  Camera* cam = world.FindComponent<Camera>(true);
+  if (!cam || !cam->Object().Parent()) missing.push_back("a main camera with a parent");
+  if (missing.empty()) return 0;
+  std::string line = "Brakmoor: missing scene objects: ";
+  for (size_t i = 0; i < missing.size(); ++i) line += (i ? ", " : "") + missing[i];
+  Log::Error(line);
+  return int(missing.size());
+}
+
 
 VELORIA_SCENE("Brakmoor") {
   Layers::SetName(kPlayerLayer, "Player");
@@ -474,7 +477,7 @@ VELORIA_SCENE("Brakmoor") {
     back.onClick.AddListener([w] { w->LoadScene("Veloria"); });
   }
 
-  CheckScene(world);
+  CheckBrakmoorScene(world);
 }
 
 }  // namespace veloria
