@@ -16,6 +16,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
+#include "bench/frame_timer.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/input_bindings.h"
 #include "platform/core/log.h"
@@ -98,20 +99,6 @@ void BM_BrakmoorHeadlessFrame(benchmark::State& state) {
   state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
 }
 BENCHMARK(BM_BrakmoorHeadlessFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
-
-// Counts whole frames after a warm-up.
-class FrameTimer : public Behaviour {
- public:
-  int frame = 0;
-  std::chrono::steady_clock::time_point start;
-  double seconds = 0;
-  static constexpr int kWarmUp = 30, kFrames = 120;
-  void OnFrame() override {
-    ++frame;
-    if (frame == kWarmUp) start = std::chrono::steady_clock::now();
-    if (frame == kWarmUp + kFrames) seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-};
 
 void IslandWindowFrame(benchmark::State& state, const char* scene) {
   if (!std::getenv("DISPLAY")) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "bench/frame_timer.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -154,20 +155,6 @@ void BM_FramePacket(benchmark::State& state) {
   state.counters["pointLights"] = double(render.Packet().pointLights.size());
 }
 BENCHMARK(BM_FramePacket)->Unit(benchmark::kMillisecond);
-
-// Times frames from the 30th to the 150th in a window and reports their mean.
-class FrameTimer : public Behaviour {
- public:
-  int frame = 0;
-  std::chrono::steady_clock::time_point start;
-  double seconds = 0;
-  static constexpr int kWarmUp = 30, kFrames = 120;
-  void OnFrame() override {
-    ++frame;
-    if (frame == kWarmUp) start = std::chrono::steady_clock::now();
-    if (frame == kWarmUp + kFrames) seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-};
 
 void BM_WindowFrame(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {

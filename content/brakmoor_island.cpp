@@ -37,22 +37,6 @@ struct Hill {
 };
 const Hill kHills[] = {{{-62, 82}, 60, 42}, {{94, 64}, 42, 28}};
 
-// A small seeded generator of floats in [0, 1): the same island on every run and every machine.
-class Random {
- public:
-  explicit Random(uint32_t seed) : m_state(seed * 747796405u + 2891336453u) {}
-  float Next() {
-    m_state = m_state * 747796405u + 2891336453u;
-    uint32_t x = ((m_state >> ((m_state >> 28u) + 4u)) ^ m_state) * 277803737u;
-    x = (x >> 22u) ^ x;
-    return float(x >> 8) / 16777216.f;
-  }
-  float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-
- private:
-  uint32_t m_state;
-};
-
 // Metres inland from the coast (negative out at sea): a rounded square with a wandering shore.
 float Inland(float x, float z) {
   constexpr float p = 2.6f;
@@ -209,7 +193,7 @@ void GatherVolume(World& world, SceneObject& parent, glm::vec3 localCentre, floa
   });
 }
 
-glm::vec4 Shade(Random& random, float lo, float hi) {
+glm::vec4 Shade(SeededRandom& random, float lo, float hi) {
   const float s = random.Range(lo, hi);
   return {s, s * random.Range(0.96f, 1.04f), s * random.Range(0.92f, 1.0f), 1};
 }
@@ -342,7 +326,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
   Kind coolFlowers{brakmoor::FlowersMesh(false), plants, &meadow, 70, false};
   Kind bush{brakmoor::BushMesh(), foliage, &meadow, 160, true};
 
-  Random random(kSeed);
+  SeededRandom random(kSeed);
   Spacing spacing;
   const float landHalf = kCoast + 30;
   auto slopeUp = [&](float x, float z) { return ground->SampleNormal(x, z).y; };

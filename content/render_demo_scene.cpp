@@ -79,22 +79,6 @@ constexpr int kSamples = 129;
 constexpr float kCell = 1.6f;
 constexpr float kHalf = (kSamples - 1) * kCell * 0.5f;
 
-// A small seeded generator of floats in [0, 1): the same scene on every run and every machine.
-class Random {
- public:
-  explicit Random(uint32_t seed) : m_state(seed * 747796405u + 2891336453u) {}
-  float Next() {
-    m_state = m_state * 747796405u + 2891336453u;
-    uint32_t x = ((m_state >> ((m_state >> 28u) + 4u)) ^ m_state) * 277803737u;
-    x = (x >> 22u) ^ x;
-    return float(x >> 8) / 16777216.f;
-  }
-  float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-
- private:
-  uint32_t m_state;
-};
-
 // An island: a noisy coastline around a ridge of hills, sloping down to a sandy sea bed.
 std::shared_ptr<HeightField> IslandField() {
   auto field = std::make_shared<HeightField>();
@@ -170,7 +154,7 @@ std::shared_ptr<Mesh> RockMesh() {
 
 std::shared_ptr<Mesh> GrassMesh() {
   MeshBuilder b;
-  Random random(7);
+  SeededRandom random(7);
   for (int i = 0; i < 5; ++i) {
     const float angle = float(i) * 1.3f;
     const float lean = random.Range(0.15f, 0.4f);
@@ -286,7 +270,7 @@ DemoIsland BuildDemoIsland(World& world, float daySeconds) {
   SceneObject& forest = world.CreateObject("Forest");
   SceneObject& rocks = world.CreateObject("Rocks");
   SceneObject& meadow = world.CreateObject("Meadow");
-  Random random(kSeed);
+  SeededRandom random(kSeed);
   int trees = 0, stones = 0, tufts = 0;
   constexpr float kStep = 1.6f;
   for (float z = -kHalf; z < kHalf; z += kStep)

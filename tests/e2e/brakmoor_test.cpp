@@ -6,31 +6,16 @@
 
 #include <glm/glm.hpp>
 
-#include <cstdio>
-#include <sstream>
 
 #include "run_veloria.h"
 
 using e2e::E2eFile;
+using e2e::Printed;
+using e2e::PrintedVec3;
 using e2e::RunVeloria;
 using e2e::TempFolder;
 
 namespace {
-
-std::vector<std::string> Printed(const std::string& out, const std::string& field) {
-  std::vector<std::string> values;
-  std::istringstream lines(out);
-  const std::string prefix = field + " = ";
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
-  return values;
-}
-
-glm::vec3 Vec3(const std::string& text) {
-  glm::vec3 v(0);
-  std::sscanf(text.c_str(), "(%f, %f, %f)", &v.x, &v.y, &v.z);
-  return v;
-}
 
 TEST(BrakmoorTest, SheWalksShootsIntoATreeSwingsTheSwordNightFallsAndSheLandsAgain) {
   auto run = [](const std::string& tag) {
@@ -45,8 +30,8 @@ TEST(BrakmoorTest, SheWalksShootsIntoATreeSwingsTheSwordNightFallsAndSheLandsAga
   // She ran most of the way to the tree, along the way she was sent, and stopped short of it.
   const auto positions = Printed(first.out, "Mireth.Transform.position");
   ASSERT_EQ(positions.size(), 2u) << first.out;
-  const glm::vec3 start = Vec3(positions[0]), end = Vec3(positions[1]);
-  const glm::vec3 tree = Vec3(Printed(first.out, "FruitTree.Transform.position").at(0));
+  const glm::vec3 start = PrintedVec3(positions[0]), end = PrintedVec3(positions[1]);
+  const glm::vec3 tree = PrintedVec3(Printed(first.out, "FruitTree.Transform.position").at(0));
   const glm::vec2 run2d(end.x - start.x, end.z - start.z), toTree(tree.x - start.x, tree.z - start.z);
   EXPECT_GT(glm::length(run2d), 18.f);
   EXPECT_GT(glm::dot(glm::normalize(run2d), glm::normalize(toTree)), 0.99f);
@@ -56,7 +41,7 @@ TEST(BrakmoorTest, SheWalksShootsIntoATreeSwingsTheSwordNightFallsAndSheLandsAga
 
   // Aiming zooms in; the stuck arrow is in the trunk, within a trunk's reach of the tree's axis.
   EXPECT_NEAR(std::stof(Printed(first.out, "MainCamera.Camera.fieldOfView").at(0)), 20, 0.5);
-  const glm::vec3 arrow = Vec3(Printed(first.out, "Arrow.Transform.position").at(0));
+  const glm::vec3 arrow = PrintedVec3(Printed(first.out, "Arrow.Transform.position").at(0));
   EXPECT_LT(glm::length(glm::vec2(arrow.x - tree.x, arrow.z - tree.z)), 1.0f);
   EXPECT_GT(arrow.y, tree.y);
 

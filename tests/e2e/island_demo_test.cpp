@@ -6,31 +6,16 @@
 #include <glm/glm.hpp>
 
 #include <cmath>
-#include <sstream>
 
 #include "run_veloria.h"
 
 using e2e::E2eFile;
+using e2e::Printed;
+using e2e::PrintedVec3;
 using e2e::RunVeloria;
 using e2e::TempFolder;
 
 namespace {
-
-// The values printed by `get` for one object field, in the order printed.
-std::vector<std::string> Printed(const std::string& out, const std::string& field) {
-  std::vector<std::string> values;
-  std::istringstream lines(out);
-  const std::string prefix = field + " = ";
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
-  return values;
-}
-
-glm::vec3 Vec3(const std::string& text) {
-  glm::vec3 v(0);
-  std::sscanf(text.c_str(), "(%f, %f, %f)", &v.x, &v.y, &v.z);
-  return v;
-}
 
 TEST(IslandDemoTest, TheHumanoidRunsAndWavesTheFireBurnsAndTheSkyTurns) {
   const std::vector<std::string> args = {"--headless", "--scene", "IslandDemo", "--script",
@@ -50,8 +35,8 @@ TEST(IslandDemoTest, TheHumanoidRunsAndWavesTheFireBurnsAndTheSkyTurns) {
   const auto angles = Printed(first.out, "Mireth.Transform.eulerAngles");
   ASSERT_EQ(positions.size(), 2u) << first.out;
   ASSERT_EQ(angles.size(), 1u);
-  const glm::vec3 moved = Vec3(positions[1]) - Vec3(positions[0]);
-  const float yaw = glm::radians(Vec3(angles[0]).y);
+  const glm::vec3 moved = PrintedVec3(positions[1]) - PrintedVec3(positions[0]);
+  const float yaw = glm::radians(PrintedVec3(angles[0]).y);
   const glm::vec2 flat(moved.x, moved.z), facing(std::sin(yaw), std::cos(yaw));
   EXPECT_GT(glm::length(flat), 8.5f) << positions[0] << " -> " << positions[1];
   EXPECT_LT(glm::length(flat), 11.0f);

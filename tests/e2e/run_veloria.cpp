@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <sstream>
 
 extern char** environ;
 
@@ -87,6 +89,21 @@ std::string TempFolder(const std::string& tag) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+std::vector<std::string> Printed(const std::string& out, const std::string& field) {
+  std::vector<std::string> values;
+  std::istringstream lines(out);
+  const std::string prefix = field + " = ";
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
+  return values;
+}
+
+glm::vec3 PrintedVec3(const std::string& text) {
+  glm::vec3 v(0);
+  std::sscanf(text.c_str(), "(%f, %f, %f)", &v.x, &v.y, &v.z);
+  return v;
 }
 
 }  // namespace e2e

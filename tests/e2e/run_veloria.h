@@ -1,6 +1,8 @@
 // Runs the veloria binary as a child process and collects its exit code and output.
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <string>
 #include <vector>
 
@@ -23,5 +25,11 @@ std::string E2eFile(const std::string& name);
 
 /// A fresh empty temporary folder.
 std::string TempFolder(const std::string& tag);
+
+/// The values a script printed with `get` for one field ("Mireth.Transform.position"), in the order printed.
+std::vector<std::string> Printed(const std::string& out, const std::string& field);
+
+/// A printed vector "(x, y, z)" as numbers (zero where it does not parse).
+glm::vec3 PrintedVec3(const std::string& text);
 
 }  // namespace e2e
