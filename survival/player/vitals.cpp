@@ -163,6 +163,8 @@ void PlayerNeeds::Die() {
   if (AimButton) AimButton->Object().transform().localScale = glm::vec3(0);
   if (locomotionInput) locomotionInput->SetEnabled(false);
   if (auto* capsule = GetComponent<CharacterController>()) capsule->center = glm::vec3(0, 1.35f, 0);
+  // Nothing moves her body any more: a walker still falling onto its raised capsule would sink her into the ground.
+  if (auto* walker = GetComponent<LocomotionController>()) walker->SetEnabled(false);
   if (DieCanvas) DieCanvas->SetActive(true);
   isDie = true;
   if (AdService* ads = world.Services().ads) ads->ShowInterstitial();

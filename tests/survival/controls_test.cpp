@@ -14,6 +14,7 @@
 #include "survival/player/bow.h"
 #include "survival/player/controls.h"
 #include "survival/player/equipment.h"
+#include "survival/player/vitals.h"
 
 using namespace veloria;
 
@@ -253,6 +254,20 @@ TEST_F(SurvivorWorld, MissingSceneObjectsAreListedInOneLineAndTheFramesGoOn) {
   for (const char* name : {"AttackButton", "Aim", "SprintButton", "CameraButton", "FireA", "FireB", "bowScript"})
     EXPECT_NE(warnings[0].find(name), std::string::npos) << name << " in: " << warnings[0];
   EXPECT_FALSE(lonely.isAiming) << "no bow, no arrows: the aim ends";
+}
+
+TEST_F(SurvivorWorld, AfterHerDeathNothingMovesHerBodyIntoTheGround) {
+  BuildSurvivor();
+  PlayerNeeds& needs = hero->AddComponent<PlayerNeeds>();
+  Frames(60);
+  const glm::vec3 standing = hero->transform().Position();
+  ASSERT_NEAR(standing.y, 0, 0.05) << "on the ground";
+  needs.TakePhysicDamage(1000);
+  Frames(60);
+  ASSERT_TRUE(needs.isDie);
+  // Her capsule's centre rises on death; the body stays where she fell instead of dropping onto it.
+  EXPECT_NEAR(hero->transform().Position().y, standing.y, 0.01);
+  EXPECT_FALSE(legs->IsEnabled());
 }
 
 TEST_F(SurvivorWorld, SprintIsAToggle) {
