@@ -270,6 +270,25 @@ void Inventory::RemoveArrow() {
   else RemoveSilverArrow();
 }
 
+void Inventory::Toggle() {
+  const bool open = !isOpen();
+  if (inventoryWindow) inventoryWindow->SetActive(open);
+  if (open) {
+    onOpenInventory.Invoke();
+    isShowInventory = true;
+  } else {
+    onCloseInventory.Invoke();
+    isShowInventory = false;
+  }
+  ToggleCursor(open);
+}
+
+bool Inventory::isOpen() const { return inventoryWindow ? inventoryWindow->ActiveSelf() : isShowInventory; }
+
+void Inventory::ToggleCursor(bool toggle) {
+  GetWorld().input().cursor = toggle ? CursorState{CursorLockMode::None, true} : CursorState{CursorLockMode::Locked, false};
+}
+
 // --- Registration ---
 
 VELORIA_RECORD(ItemDataConsumable) {

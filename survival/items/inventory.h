@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/ui/ui_event.h"
 #include "platform/ui/widgets.h"
 #include "survival/items/item_data.h"
 
@@ -73,6 +74,21 @@ class Inventory : public veloria::Behaviour {
   int SilverArrowQuantity = 0, GoldArrowQuantity = 0;
   /// The kind granted at start from the stored arrow-head count.
   std::shared_ptr<ItemDatabase> ArrowHeadItem;
+  /// The detail panel's four texts.
+  veloria::Ref<veloria::Label> selectedItemName, selectedItemDescription, selectedItemStatName, selectedItemStatValue;
+  /// The detail panel's buttons, shown by the selected item's type.
+  veloria::Ref<veloria::SceneObject> useButton, equipButton, unequipButton, dropButton, swapCoinsButton,
+      UseGoldArrowButton, UnusedGoldArrowButton;
+  /// Shown while gold arrows are chosen.
+  veloria::Ref<veloria::SceneObject> ArrowHeadIcon;
+  /// Raised when the window opens and closes.
+  veloria::UiEvent<> onOpenInventory, onCloseInventory;
+  /// The stored outfit shown on the survivor (0 for A .. 20 for U).
+  int SelectClothes = 0;
+  /// The survivor's outfit objects, one per letter A..U.
+  veloria::Ref<veloria::SceneObject> ClothesA, ClothesB, ClothesC, ClothesD, ClothesE, ClothesF, ClothesG, ClothesH,
+      ClothesI, ClothesJ, ClothesK, ClothesL, ClothesM, ClothesN, ClothesO, ClothesP, ClothesQ, ClothesR, ClothesS,
+      ClothesT, ClothesU;
 
   /// Adds units of a kind: to a stack with room, else to an empty slot, else one copy is dropped in the world.
   void AddItem(std::shared_ptr<ItemDatabase> item, int itemQuantity);
@@ -86,6 +102,14 @@ class Inventory : public veloria::Behaviour {
   void RemoveArrow();
   /// Shows every slot on its widget and tracks the arrow stacks.
   void UpdateUI();
+  /// Shows a slot in the detail panel.
+  void SelectItem(int index);
+  /// Opens or closes the window.
+  void Toggle();
+  /// Whether the window is shown.
+  bool isOpen() const;
+  /// Frees the pointer (true) or locks it to the view (false).
+  void ToggleCursor(bool toggle);
 
   void OnCreate() override;
   void OnStart() override;
