@@ -3,16 +3,19 @@
 // the silver- and gold-arrow stacks are tracked for the bow.
 #include "survival/items/inventory.h"
 
+#include <charconv>
 #include <climits>
 #include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
 #include "platform/store/key_value_store.h"
 #include "survival/player/controls.h"
 #include "survival/player/equipment.h"
 #include "survival/player/vitals.h"
+#include "wardrobe/outfit_buttons.h"
 
 using namespace veloria;
 
@@ -20,6 +23,8 @@ namespace {
 
 // The store key of the arrowhead stock granted at every start.
 constexpr const char* kArrowHeadKey = "TotalArrowHead";
+// The store key of the coin balance a gold swap adds to.
+constexpr const char* kGoldCoinsKey = "TotalGoldCoins";
 
 // The name of an item for log lines.
 std::string ItemName(const ItemDatabase& item) { return item.name.empty() ? item.displayName : item.name; }
@@ -63,10 +68,7 @@ void ItemSlotUI::Clear() {
 }
 
 void ItemSlotUI::OnClickButton() {
-  // Selecting a slot opens the detail panel, which this inventory does not show yet.
-  Log::Info("inventory slot " + std::to_string(index) + " clicked" +
-                (currentslot && currentslot->item ? " (" + ItemName(*currentslot->item) + ")" : std::string()),
-            "survival");
+  if (Inventory::instance) Inventory::instance->SelectItem(index);
 }
 
 // --- Inventory ---
@@ -79,6 +81,20 @@ void Inventory::OnCreate() {
 }
 
 void Inventory::OnStart() {
+  // The stored outfit first: the survivor is dressed before anything else is shown.
+  SelectClothes = 0;
+  if (KeyValueStore* store = GetWorld().Services().store; store && store->HasKey(kSelectClothesKey)) {
+    const int64_t stored = store->KindOf(kSelectClothesKey) == StoreKind::Int ? store->GetInt(kSelectClothesKey, 0) : -1;
+    if (stored >= 0 && stored < kOutfitCount) {
+      SelectClothes = static_cast<int>(stored);
+    } else {
+      // An unreadable choice would leave her with no outfit at all; she wears A and the stored value is kept.
+      Log::Warning(std::string("the stored ") + kSelectClothesKey + " is not an outfit (0 to 20); outfit A is shown",
+                   "survival");
+    }
+  }
+  OnSelectClothes();
+
   if (inventoryWindow) inventoryWindow->SetActive(false);
   isShowInventory = false;
 
@@ -91,6 +107,30 @@ void Inventory::OnStart() {
       uiSlots[i]->Clear();
     }
 
+  ClearSelectedItemWindow();
+  GrantStoredArrowHeads();
+  WireOutfitButtons();
+}
+
+void Inventory::WireOutfitButtons() {
+  KeyValueStore* store = GetWorld().Services().store;
+  const auto buttons = FindOutfitSelectButtons(GetWorld());
+  for (int i = 0; i < kOutfitCount; ++i) {
+    if (!buttons[i]) continue;
+    // A sold outfit is offered only once it has been bought.
+    if (OutfitIsSold(i)) {
+      const std::string key = OutfitOwnershipKey(i);
+      const bool owned = store && store->KindOf(key) == StoreKind::Int && store->GetInt(key, 0) == 1;
+      buttons[i]->Object().SetActive(owned);
+    }
+    Ref<Inventory> self(this);
+    buttons[i]->onClick.AddListener([self, i] {
+      if (self) self->OnClothes(i);
+    });
+  }
+}
+
+void Inventory::GrantStoredArrowHeads() {
   KeyValueStore* store = GetWorld().Services().store;
   if (!store || !store->HasKey(kArrowHeadKey)) return;
   if (store->KindOf(kArrowHeadKey) != StoreKind::Int) {
@@ -161,19 +201,27 @@ void Inventory::AddItem(std::shared_ptr<ItemDatabase> item, int itemQuantity) {
     UpdateUI();
     return;
   }
-  // A full grid: one copy goes into the world and the rest of the quantity is not kept.
-  ThrowItem(item);
+  // A full grid: every unit goes into the world as one copy of its drop, so nothing is lost.
+  Log::Info("the inventory is full; " + std::to_string(itemQuantity) + " " + ItemName(*item) +
+                " dropped beside the survivor",
+            "survival");
+  for (int i = 0; i < itemQuantity; ++i)
+    if (!ThrowItem(item)) break;
 }
 
-void Inventory::ThrowItem(const std::shared_ptr<ItemDatabase>& item) {
-  if (!item) return;
+bool Inventory::ThrowItem(const std::shared_ptr<ItemDatabase>& item) {
+  if (!item) return false;
   if (!item->dropTemplate) {
     Log::Warning(Object().name + ": " + ItemName(*item) + " has no drop template; nothing was placed in the world",
                  "survival");
-    return;
+    return false;
   }
   const Transform& at = dropPosition ? dropPosition->transform() : transform();
-  item->dropTemplate.Instantiate(GetWorld(), at.Position(), at.Rotation());
+  if (!item->dropTemplate.Instantiate(GetWorld(), at.Position(), at.Rotation())) {
+    Log::Warning(Object().name + ": the drop template of " + ItemName(*item) + " could not be built", "survival");
+    return false;
+  }
+  return true;
 }
 
 void Inventory::RemoveItem(std::shared_ptr<ItemDatabase> item) {
@@ -185,6 +233,7 @@ void Inventory::RemoveItem(std::shared_ptr<ItemDatabase> item) {
     if (slot.quantity == 1) {
       if (i < uiSlots.size() && uiSlots[i] && uiSlots[i]->equipped) UnEquip(static_cast<int>(i));
       slot.item = nullptr;
+      ClearSelectedItemWindow();
     }
     --slot.quantity;
     UpdateUI();
@@ -206,6 +255,7 @@ void Inventory::UnEquip(int index) {
   if (index >= 0 && static_cast<size_t>(index) < uiSlots.size() && uiSlots[index]) uiSlots[index]->equipped = false;
   if (EquipManager::instance) EquipManager::instance->UnEquipItem();
   UpdateUI();
+  if (index == selectedItemIndex && selectedItem) SelectItem(index);
 }
 
 void Inventory::DropStaleArrowTracking() {
@@ -275,6 +325,7 @@ void Inventory::Toggle() {
   if (inventoryWindow) inventoryWindow->SetActive(open);
   if (open) {
     onOpenInventory.Invoke();
+    ClearSelectedItemWindow();
     isShowInventory = true;
   } else {
     onCloseInventory.Invoke();
@@ -287,6 +338,207 @@ bool Inventory::isOpen() const { return inventoryWindow ? inventoryWindow->Activ
 
 void Inventory::ToggleCursor(bool toggle) {
   GetWorld().input().cursor = toggle ? CursorState{CursorLockMode::None, true} : CursorState{CursorLockMode::Locked, false};
+}
+
+// --- The detail panel ---
+
+namespace {
+
+void ShowObject(const Ref<SceneObject>& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+void SetText(const Ref<Label>& label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+
+const char* NeedName(ConsumableType type) {
+  switch (type) {
+    case ConsumableType::Hunger: return "Hunger";
+    case ConsumableType::Thirst: return "Thirst";
+    case ConsumableType::Health: return "Health";
+    case ConsumableType::Sleep: return "Sleep";
+  }
+  return "?";
+}
+
+// A float in its shortest decimal form ("10", "2.5").
+std::string ShortestDecimal(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+bool Inventory::IsEquippedSlot(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < uiSlots.size() && uiSlots[index] && uiSlots[index]->equipped;
+}
+
+void Inventory::SelectItem(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= slots.size() || !slots[index]->item) return;
+  selectedItem = slots[index];
+  selectedItemIndex = index;
+  const ItemDatabase& item = *selectedItem->item;
+  SetText(selectedItemName, item.displayName);
+  SetText(selectedItemDescription, item.description);
+  std::string names, values;
+  for (const ItemDataConsumable& effect : item.consumables) {
+    names += std::string(NeedName(effect.type)) + "\n";
+    values += ShortestDecimal(effect.value) + "\n";
+  }
+  SetText(selectedItemStatName, names);
+  SetText(selectedItemStatValue, values);
+  const ItemType type = item.type;
+  const bool equipped = IsEquippedSlot(index);
+  ShowObject(useButton, type == ItemType::Consumable || type == ItemType::GoldArrow);
+  ShowObject(equipButton, type == ItemType::Equipable && !equipped);
+  ShowObject(unequipButton, type == ItemType::Equipable && equipped);
+  ShowObject(swapCoinsButton, type == ItemType::Gold);
+  ShowObject(dropButton, type != ItemType::GoldArrow);
+  ShowObject(UseGoldArrowButton, type == ItemType::GoldArrow && !isGoldArrow);
+  ShowObject(UnusedGoldArrowButton, type == ItemType::GoldArrow && isGoldArrow);
+}
+
+void Inventory::ClearSelectedItemWindow() {
+  selectedItem = nullptr;
+  selectedItemIndex = -1;
+  for (const Ref<Label>* label : {&selectedItemName, &selectedItemDescription, &selectedItemStatName, &selectedItemStatValue})
+    SetText(*label, {});
+  for (const Ref<SceneObject>* button : {&useButton, &equipButton, &unequipButton, &dropButton, &swapCoinsButton,
+                                         &UseGoldArrowButton, &UnusedGoldArrowButton})
+    ShowObject(*button, false);
+}
+
+bool Inventory::HasSelection(const char* action) const {
+  if (selectedItem && selectedItem->item && selectedItem->quantity > 0) return true;
+  Log::Info(std::string("inventory: ") + action + " with no item selected; nothing happens", "survival");
+  return false;
+}
+
+void Inventory::RemoveSelectedItem() {
+  if (!selectedItem) return;
+  if (selectedItem->quantity == 1) {
+    if (IsEquippedSlot(selectedItemIndex)) UnEquip(selectedItemIndex);
+    selectedItem->item = nullptr;
+    selectedItem->quantity = 0;
+    ClearSelectedItemWindow();
+  } else {
+    --selectedItem->quantity;
+  }
+  UpdateUI();
+}
+
+void Inventory::OnUseButton() {
+  if (!HasSelection("Use") || selectedItem->item->type != ItemType::Consumable) return;
+  if (needs) {
+    for (const ItemDataConsumable& effect : selectedItem->item->consumables) switch (effect.type) {
+        case ConsumableType::Hunger: needs->Eat(effect.value); break;
+        case ConsumableType::Thirst: needs->Drink(effect.value); break;
+        case ConsumableType::Health: needs->Heal(effect.value); break;
+        case ConsumableType::Sleep: needs->Sleep(effect.value); break;
+      }
+  } else {
+    Log::Warning(Object().name + ": no vitals beside the inventory; " + ItemName(*selectedItem->item) +
+                     " is used without effect",
+                 "survival");
+  }
+  RemoveSelectedItem();
+}
+
+void Inventory::OnEquipButton() {
+  if (!HasSelection("Equip") || selectedItem->item->type != ItemType::Equipable) return;
+  if (IsEquippedSlot(currentEquipIndex)) UnEquip(currentEquipIndex);
+  // Equipping only changes which slot is in her hand; the selection may have moved while unequipping.
+  const int index = selectedItemIndex;
+  if (index < 0) return;
+  if (static_cast<size_t>(index) < uiSlots.size() && uiSlots[index]) uiSlots[index]->equipped = true;
+  currentEquipIndex = index;
+  if (EquipManager::instance) EquipManager::instance->EquipNewItem(slots[index]->item);
+  else Log::Warning(Object().name + ": no equipment manager in the scene; nothing is taken in hand", "survival");
+  UpdateUI();
+  SelectItem(index);
+}
+
+void Inventory::OnUnequipButton() {
+  if (!HasSelection("Unequip")) return;
+  UnEquip(selectedItemIndex);
+}
+
+void Inventory::OnDropButton() {
+  if (!HasSelection("Drop") || selectedItem->item->type == ItemType::GoldArrow) return;
+  // An item that cannot appear in the world stays in the inventory rather than vanish.
+  if (!ThrowItem(selectedItem->item)) return;
+  RemoveSelectedItem();
+}
+
+void Inventory::OnSwapCoin() {
+  if (!HasSelection("Swap") || selectedItem->item->type != ItemType::Gold) return;
+  KeyValueStore* store = GetWorld().Services().store;
+  if (!store) {
+    Log::Warning(Object().name + ": no store to keep coins in; the gold is kept", "survival");
+    return;
+  }
+  int64_t coins = 0;
+  if (store->HasKey(kGoldCoinsKey)) {
+    if (store->KindOf(kGoldCoinsKey) != StoreKind::Int || store->GetInt(kGoldCoinsKey, 0) < 0) {
+      Log::Warning(std::string("the stored ") + kGoldCoinsKey + " is not a coin count; the gold is kept", "survival");
+      return;
+    }
+    coins = store->GetInt(kGoldCoinsKey, 0);
+  }
+  if (coins >= INT_MAX) {
+    Log::Warning(std::string("the coin balance is at its limit; the gold is kept"), "survival");
+    return;
+  }
+  if (!store->SetInt(kGoldCoinsKey, coins + 1)) {
+    Log::Warning(std::string("the coin balance could not be written; the gold is kept"), "survival");
+    return;
+  }
+  // The coin is in the store; the scene's coin labels show the new balance.
+  for (const char* name : {"GoldCoinsStatusText", "GoldCoinsTextShop"})
+    if (SceneObject* object = GetWorld().FindIncludingInactive(name))
+      if (Label* label = object->GetComponent<Label>()) label->text = std::to_string(coins + 1);
+  --selectedItem->quantity;
+  if (selectedItem->quantity <= 0) {
+    selectedItem->item = nullptr;
+    selectedItem->quantity = 0;
+    ClearSelectedItemWindow();
+  }
+  UpdateUI();
+}
+
+void Inventory::OnUseGoldArrowButton() {
+  if (!HasSelection("Use gold arrows") || selectedItem->item->type != ItemType::GoldArrow) return;
+  isGoldArrow = true;
+  ShowObject(ArrowHeadIcon, true);
+}
+
+void Inventory::OnUnusedGoldArrowButton() {
+  if (!selectedItem || !selectedItem->item || selectedItem->item->type != ItemType::GoldArrow) return;
+  isGoldArrow = false;
+  ShowObject(ArrowHeadIcon, false);
+}
+
+// --- Outfits ---
+
+std::array<Ref<SceneObject>*, 21> Inventory::Outfits() {
+  return {&ClothesA, &ClothesB, &ClothesC, &ClothesD, &ClothesE, &ClothesF, &ClothesG, &ClothesH, &ClothesI, &ClothesJ, &ClothesK,
+          &ClothesL, &ClothesM, &ClothesN, &ClothesO, &ClothesP, &ClothesQ, &ClothesR, &ClothesS, &ClothesT, &ClothesU};
+}
+
+void Inventory::OnClothes(int index) {
+  if (index < 0 || index >= kOutfitCount) return;
+  SelectClothes = index;
+  if (KeyValueStore* store = GetWorld().Services().store) store->SetInt(kSelectClothesKey, index);
+  OnSelectClothes();
+}
+
+void Inventory::OnSelectClothes() {
+  const auto outfits = Outfits();
+  for (int i = 0; i < kOutfitCount; ++i)
+    if (*outfits[i]) (*outfits[i])->SetActive(i == SelectClothes);
+  if (AdService* ads = GetWorld().Services().ads) ads->ShowInterstitial();
 }
 
 // --- Registration ---
@@ -346,4 +598,35 @@ VELORIA_REGISTER(Inventory, Behaviour) {
   type.Op("RemoveSilverArrow", &Inventory::RemoveSilverArrow);
   type.Op("RemoveArrow", &Inventory::RemoveArrow);
   type.Op("UpdateUI", &Inventory::UpdateUI);
+  type.Field("selectedItemName", &Inventory::selectedItemName);
+  type.Field("selectedItemDescription", &Inventory::selectedItemDescription);
+  type.Field("selectedItemStatName", &Inventory::selectedItemStatName);
+  type.Field("selectedItemStatValue", &Inventory::selectedItemStatValue);
+  type.Field("useButton", &Inventory::useButton);
+  type.Field("equipButton", &Inventory::equipButton);
+  type.Field("unequipButton", &Inventory::unequipButton);
+  type.Field("dropButton", &Inventory::dropButton);
+  type.Field("swapCoinsButton", &Inventory::swapCoinsButton);
+  type.Field("UseGoldArrowButton", &Inventory::UseGoldArrowButton);
+  type.Field("UnusedGoldArrowButton", &Inventory::UnusedGoldArrowButton);
+  type.Field("ArrowHeadIcon", &Inventory::ArrowHeadIcon);
+  type.Field("SelectClothes", &Inventory::SelectClothes);
+#define OUTFIT(L)                                   \
+  type.Field("Clothes" #L, &Inventory::Clothes##L); \
+  type.Op("OnClothes" #L, &Inventory::OnClothes##L);
+  OUTFIT(A) OUTFIT(B) OUTFIT(C) OUTFIT(D) OUTFIT(E) OUTFIT(F) OUTFIT(G) OUTFIT(H) OUTFIT(I) OUTFIT(J) OUTFIT(K)
+  OUTFIT(L) OUTFIT(M) OUTFIT(N) OUTFIT(O) OUTFIT(P) OUTFIT(Q) OUTFIT(R) OUTFIT(S) OUTFIT(T) OUTFIT(U)
+#undef OUTFIT
+  type.Op("SelectItem", &Inventory::SelectItem);
+  type.Op("Toggle", &Inventory::Toggle);
+  type.Op("isOpen", &Inventory::isOpen);
+  type.Op("ToggleCursor", &Inventory::ToggleCursor);
+  type.Op("OnUseButton", &Inventory::OnUseButton);
+  type.Op("OnEquipButton", &Inventory::OnEquipButton);
+  type.Op("OnUnequipButton", &Inventory::OnUnequipButton);
+  type.Op("OnDropButton", &Inventory::OnDropButton);
+  type.Op("OnSwapCoin", &Inventory::OnSwapCoin);
+  type.Op("OnUseGoldArrowButton", &Inventory::OnUseGoldArrowButton);
+  type.Op("OnUnusedGoldArrowButton", &Inventory::OnUnusedGoldArrowButton);
+  type.Op("OnSelectClothes", &Inventory::OnSelectClothes);
 }

@@ -3,6 +3,7 @@
 // every frame. One slot widget per slot shows it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,43 @@ class Inventory : public veloria::Behaviour {
   bool isOpen() const;
   /// Frees the pointer (true) or locks it to the view (false).
   void ToggleCursor(bool toggle);
+  /// The detail panel's buttons: use a consumable, equip or unequip, drop one unit, swap a gold unit for a coin,
+  /// choose or unchoose gold arrows as the bow's ammunition.
+  void OnUseButton();
+  void OnEquipButton();
+  void OnUnequipButton();
+  void OnDropButton();
+  void OnSwapCoin();
+  void OnUseGoldArrowButton();
+  void OnUnusedGoldArrowButton();
+  /// Records outfit `index` (0 for A .. 20 for U) and dresses the survivor in it.
+  void OnClothes(int index);
+  void OnClothesA() { OnClothes(0); }
+  void OnClothesB() { OnClothes(1); }
+  void OnClothesC() { OnClothes(2); }
+  void OnClothesD() { OnClothes(3); }
+  void OnClothesE() { OnClothes(4); }
+  void OnClothesF() { OnClothes(5); }
+  void OnClothesG() { OnClothes(6); }
+  void OnClothesH() { OnClothes(7); }
+  void OnClothesI() { OnClothes(8); }
+  void OnClothesJ() { OnClothes(9); }
+  void OnClothesK() { OnClothes(10); }
+  void OnClothesL() { OnClothes(11); }
+  void OnClothesM() { OnClothes(12); }
+  void OnClothesN() { OnClothes(13); }
+  void OnClothesO() { OnClothes(14); }
+  void OnClothesP() { OnClothes(15); }
+  void OnClothesQ() { OnClothes(16); }
+  void OnClothesR() { OnClothes(17); }
+  void OnClothesS() { OnClothes(18); }
+  void OnClothesT() { OnClothes(19); }
+  void OnClothesU() { OnClothes(20); }
+  /// Dresses the survivor in the recorded outfit.
+  void OnSelectClothes();
+  /// The slot in the detail panel and its index (-1: none).
+  const std::shared_ptr<ItemSlot>& SelectedItem() const { return selectedItem; }
+  int SelectedItemIndex() const { return selectedItemIndex; }
 
   void OnCreate() override;
   void OnStart() override;
@@ -118,10 +156,23 @@ class Inventory : public veloria::Behaviour {
  private:
   std::shared_ptr<ItemSlot> GetItemstack(const std::shared_ptr<ItemDatabase>& item) const;
   std::shared_ptr<ItemSlot> GetEmptySlot() const;
-  void ThrowItem(const std::shared_ptr<ItemDatabase>& item);
+  /// Places one copy of the item's drop at the drop position; false when it has none.
+  bool ThrowItem(const std::shared_ptr<ItemDatabase>& item);
+  void GrantStoredArrowHeads();
+  void WireOutfitButtons();
   void UnEquip(int index);
+  void ClearSelectedItemWindow();
+  /// Whether slot `index`'s widget is the one in her hand.
+  bool IsEquippedSlot(int index) const;
+  /// Whether a slot with units is selected; logs the refused action otherwise.
+  bool HasSelection(const char* action) const;
+  void RemoveSelectedItem();
+  /// The outfit objects A..U in order.
+  std::array<veloria::Ref<veloria::SceneObject>*, 21> Outfits();
   /// Drops an arrow tracker whose slot no longer holds its arrow kind.
   void DropStaleArrowTracking();
   veloria::Ref<PlayerNeeds> needs;
   int currentEquipIndex = 0;
+  std::shared_ptr<ItemSlot> selectedItem;
+  int selectedItemIndex = -1;
 };

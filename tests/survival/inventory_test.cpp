@@ -165,7 +165,7 @@ TEST_F(InventoryTest, BadAdditionsLogAndAddNothing) {
   }
 }
 
-TEST_F(InventoryTest, AFullGridDropsOneCopyAtTheDropPoint) {
+TEST_F(InventoryTest, AFullGridDropsOneCopyPerUnitAtTheDropPoint) {
   BuildSurvivor(0, 2);
   auto stone = SurvivalWorld::MakeItem("StoneItem", ItemType::Resource, true, 5);
   stone->dropTemplate = TemplateRef("SurvivalTestDroppedItem");
@@ -176,14 +176,14 @@ TEST_F(InventoryTest, AFullGridDropsOneCopyAtTheDropPoint) {
   inventory->AddItem(stone, 7);
   EXPECT_EQ(Contents(), full) << "the grid is unchanged";
   const std::vector<SceneObject*> dropped = w.Named("SurvivalTestDroppedItem");
-  ASSERT_EQ(dropped.size(), 1u) << "one copy, whatever the quantity";
-  EXPECT_EQ(dropped[0]->transform().Position(), glm::vec3(3, 0, 4));
+  ASSERT_EQ(dropped.size(), 7u) << "every unit lies in the world, none is lost";
+  for (SceneObject* d : dropped) EXPECT_EQ(d->transform().Position(), glm::vec3(3, 0, 4));
 
   LogLines log;
   inventory->AddItem(wood, 1);  // the stack of wood still has room and takes it
   EXPECT_EQ(Contents()[0].second, 4);
   inventory->AddItem(SurvivalWorld::MakeItem("Feather"), 1);  // no drop template
-  EXPECT_EQ(w.Named("SurvivalTestDroppedItem").size(), 1u);
+  EXPECT_EQ(w.Named("SurvivalTestDroppedItem").size(), 7u);
   EXPECT_EQ(log.Warnings({"Feather", "no drop template"}), 1);
 }
 
