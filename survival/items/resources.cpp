@@ -66,12 +66,16 @@ void HitCountResource::Gather(Ref<SceneObject> particlePos) {
 }
 
 void HitCountResource::OnTriggerEnter(Collider& other) {
-  if (other.Object().tag != "ItemTrigger" || !EquipManager::instance) return;
-  EquipManager::instance->CurrentResource = Object();
+  if (other.Object().tag != "ItemTrigger") return;
+  ++m_reachOverlaps;
+  if (EquipManager::instance) EquipManager::instance->CurrentResource = Object();
 }
 
 void HitCountResource::OnTriggerExit(Collider& other) {
-  if (other.Object().tag != "ItemTrigger" || !EquipManager::instance) return;
+  if (other.Object().tag != "ItemTrigger") return;
+  // A node of several colliders (its trunk and its gather volume) is left only when the last of them is.
+  if (m_reachOverlaps > 0) --m_reachOverlaps;
+  if (m_reachOverlaps > 0 || !EquipManager::instance) return;
   // Only this node's own departure clears it: leaving one node must not forget another the survivor reached.
   if (EquipManager::instance->CurrentResource == Ref<SceneObject>(Object()))
     EquipManager::instance->CurrentResource = nullptr;

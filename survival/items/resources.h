@@ -26,6 +26,10 @@ class HitCountResource : public veloria::Behaviour {
   void OnStart() override;
   void OnTriggerEnter(veloria::Collider& other) override;
   void OnTriggerExit(veloria::Collider& other) override;
+
+ private:
+  /// The survivor's reach overlapping this node's colliders.
+  int m_reachOverlaps = 0;
 };
 
 /// A fruit tree: the axe's hits count down, the last one pays out and fells it.

@@ -3,6 +3,7 @@
 // ray, and every operation doing nothing when what it needs is missing.
 #include <gtest/gtest.h>
 
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "survival/items/interactable.h"
 #include "survival/items/inventory.h"
@@ -313,6 +314,39 @@ TEST_F(EquipmentTest, TheReachVolumeSetsTheResourceAndOnlyItsOwnExitClearsIt) {
   const int before = stone->GetComponent<ResourceStone>()->HitCount;
   manager->OnPixAxe();
   EXPECT_EQ(stone->GetComponent<ResourceStone>()->HitCount, before);
+}
+
+TEST_F(EquipmentTest, ANodeOfSeveralCollidersIsLeftOnlyWithTheLast) {
+  BuildSurvivor();
+  SceneObject* tree = nullptr;
+  w.Build([&] {
+    // A trunk on the node itself and a wider gather volume on a child, gathered by the node's kinematic body.
+    SceneObject& node = w.world.CreateObject("Tree");
+    node.transform().localPosition = glm::vec3(30, 0, 0);
+    node.AddComponent<CapsuleCollider>([](CapsuleCollider& c) {
+      c.radius = 0.3f;
+      c.height = 4;
+      c.center = {0, 2, 0};
+    });
+    node.AddComponent<RigidBody>([](RigidBody& r) { r.isKinematic = true; });
+    SceneObject& volume = w.world.CreateObject("GatherVolume", &node);
+    volume.transform().localPosition = glm::vec3(0, 1, 0);
+    volume.AddComponent<SphereCollider>([](SphereCollider& c) {
+      c.isTrigger = true;
+      c.radius = 2.5f;
+    });
+    node.AddComponent<ResourceFruitTree>();
+    tree = &node;
+  });
+  tree->transform().localPosition = glm::vec3(0.6f, 0, 0);  // the reach touches the trunk and the volume
+  w.Frames(2);
+  EXPECT_EQ(manager->CurrentResource.Get(), tree);
+  tree->transform().localPosition = glm::vec3(2.2f, 0, 0);  // out of the trunk, still in the volume
+  w.Frames(2);
+  EXPECT_EQ(manager->CurrentResource.Get(), tree);
+  tree->transform().localPosition = glm::vec3(30, 0, 0);
+  w.Frames(2);
+  EXPECT_FALSE(manager->CurrentResource);
 }
 
 TEST_F(EquipmentTest, ResourceNodesPayOutIntoTheInventoryAndVanish) {
