@@ -146,6 +146,30 @@ class SurvivalWorld {
     return object.AddComponent<Button>();
   }
 
+  /// The parts of a recipe widget: a background image, the product's icon, its name label, and cost widgets
+  /// (each an image with a quantity label on a child).
+  struct RecipeWidgetParts {
+    SceneObject* object = nullptr;
+    Image* background = nullptr;
+    Image* icon = nullptr;
+    Label* name = nullptr;
+    std::vector<Ref<Image>> costs;
+  };
+  /// A recipe widget "`name`" under `parent` with `costWidgets` cost widgets. Call inside a build.
+  RecipeWidgetParts MakeRecipeWidget(const std::string& name, SceneObject& parent, int costWidgets) {
+    RecipeWidgetParts parts;
+    parts.object = &world.CreateObject(name, &parent);
+    parts.background = &parts.object->AddComponent<Image>();
+    parts.icon = &world.CreateObject("Icon", parts.object).AddComponent<Image>();
+    parts.name = &world.CreateObject("Name", parts.object).AddComponent<Label>();
+    for (int k = 0; k < costWidgets; ++k) {
+      SceneObject& cost = world.CreateObject("Cost" + std::to_string(k), parts.object);
+      parts.costs.emplace_back(cost.AddComponent<Image>());
+      world.CreateObject("Quantity", &cost).AddComponent<Label>();
+    }
+    return parts;
+  }
+
   /// An item record registered as an asset under `name` (replacing an earlier one of that name).
   static std::shared_ptr<ItemDatabase> MakeItem(const std::string& name, ItemType type = ItemType::Resource,
                                                 bool canStack = true, int maxStack = 10) {
