@@ -134,7 +134,7 @@ void InteractionManager::Interact() {
   Component* component = currentInteractable.Get();
   if (!component) {
     // What was looked at has left the world since the last look: its prompt goes with it.
-    if (m_hasCurrent) Clear();
+    Clear();
     return;
   }
   auto* interactable = dynamic_cast<IInteractable*>(component);
@@ -143,10 +143,12 @@ void InteractionManager::Interact() {
 }
 
 void InteractionManager::Clear() {
+  // Only a prompt this look showed is taken down: the campfire's and the bed's own prompts stay while nothing is
+  // looked at.
+  if (m_hasCurrent) HidePrompt(prompttext.Get());
   currentInteractObject = nullptr;
   currentInteractable = nullptr;
   m_hasCurrent = false;
-  HidePrompt(prompttext.Get());
 }
 
 void InteractionManager::OnInteractInput() { Interact(); }
@@ -224,7 +226,8 @@ void PlayerTrigger::OnStart() {
   }
 }
 
-int PlayerTrigger::ReadSavedCount() {
+int PlayerTrigger::ReadSavedCount(bool* plain, bool quiet) {
+  if (plain) *plain = true;
   KeyValueStore* store = GetWorld().Services().store;
   if (!store) return BlueCrystal;
   const std::string where = Object().name + ": the stored " + kSaveKey + " ";
@@ -236,9 +239,11 @@ int PlayerTrigger::ReadSavedCount() {
       break;
     }
     case StoreKind::Float: {
+      if (plain) *plain = false;
       const double count = store->GetFloat(kSaveKey, 0);
       if (std::isfinite(count) && count >= 0 && count <= INT_MAX && std::floor(count) == count) {
-        Log::Warning(where + "is stored as a float (" + StoredText(*store, kSaveKey) + "); it is read as " +
+        if (!quiet)
+          Log::Warning(where + "is stored as a float (" + StoredText(*store, kSaveKey) + "); it is read as " +
                          std::to_string(static_cast<int>(count)),
                      kTag);
         return static_cast<int>(count);
@@ -246,11 +251,13 @@ int PlayerTrigger::ReadSavedCount() {
       break;
     }
     case StoreKind::String: {
+      if (plain) *plain = false;
       const std::string text = store->GetString(kSaveKey);
       int count = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
       if (error == std::errc() && end == text.data() + text.size() && count >= 0) {
-        Log::Warning(where + "is stored as text (" + StoredText(*store, kSaveKey) + "); it is read as " +
+        if (!quiet)
+          Log::Warning(where + "is stored as text (" + StoredText(*store, kSaveKey) + "); it is read as " +
                          std::to_string(count),
                      kTag);
         return count;
@@ -258,6 +265,8 @@ int PlayerTrigger::ReadSavedCount() {
       break;
     }
   }
+  if (plain) *plain = false;
+  if (quiet) return 0;
   Log::Warning(where + "(" + StoredText(*store, kSaveKey) +
                    ") is not a count of crystals; counting starts from 0 and the value is kept until a crystal is "
                    "collected",
@@ -313,10 +322,11 @@ void PlayerTrigger::TaskOnClickPickup() {
   CrystalData* data = crystalData.Get();
   if (!crystal || !data || crystal->IsBeingDestroyed() || data->CrystalNumber != 0) return;
   if (animator) animator->SetTrigger("Pickup");
-  const int saved = ReadSavedCount();
+  bool plain = true;
+  const int saved = ReadSavedCount(&plain, true);
   BlueCrystal = saved < INT_MAX ? saved + 1 : saved;
   if (KeyValueStore* store = GetWorld().Services().store) {
-    const bool unreadable = store->KindOf(kSaveKey) != StoreKind::None && store->KindOf(kSaveKey) != StoreKind::Int;
+    const bool unreadable = !plain;
     const std::string before = StoredText(*store, kSaveKey);
     if (!store->SetInt(kSaveKey, BlueCrystal))
       Log::Warning(Object().name + ": the crystal count " + std::to_string(BlueCrystal) + " could not be stored",

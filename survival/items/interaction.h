@@ -135,8 +135,9 @@ class PlayerTrigger : public veloria::Behaviour {
   void OnTriggerExit(veloria::Collider& other) override;
 
  private:
-  /// The stored count, or 0 with a log line when the stored value cannot be read as a count.
-  int ReadSavedCount();
+  /// The stored count, or 0 with a log line when the stored value cannot be read as a count; `plain` tells
+  /// whether the value was absent or a plain count; `quiet` leaves the log line out.
+  int ReadSavedCount(bool* plain = nullptr, bool quiet = false);
   /// Overlaps between the remembered crystal and the survivor's colliders.
   int m_crystalOverlaps = 0;
 };
