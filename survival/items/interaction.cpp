@@ -177,8 +177,10 @@ void ItemObject::OnInteract() {
   if (Inventory::instance) Inventory::instance->AddItem(item, 1);
   else Log::Warning(Object().name + ": no inventory in the scene; " + item->displayName + " is not kept", kTag);
   HidePrompt(prompttext.Get());
+  // Gold shows an interstitial; when none is loaded yet, one is requested for the next time.
   if (item->type == ItemType::Gold)
-    if (AdService* ads = GetWorld().Services().ads) ads->ShowInterstitial();
+    if (AdService* ads = GetWorld().Services().ads)
+      if (!ads->ShowInterstitial()) ads->RequestInterstitial();
   Destroy(&Object());
 }
 

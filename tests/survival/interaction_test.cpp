@@ -132,7 +132,7 @@ TEST_F(InteractionTest, LookingShowsThePickUpPromptAndActingTakesOneUnit) {
     SCOPED_TRACE(std::string(c.name) + (c.throughControl ? " by the control" : " by the input"));
     inventory->slots.assign(8, nullptr);
     for (auto& s : inventory->slots) s = std::make_shared<ItemSlot>();
-    const int adsBefore = w.ads.ShowCount();
+    const int adsBefore = w.ads.ShowCount(), requestsBefore = w.ads.RequestCount();
     auto item = SurvivalWorld::MakeItem(c.name, c.type);
     ItemObject& object = LookItem(c.name, item, glm::vec3(0, 30, 3));
     Ref<SceneObject> ref(object.Object());
@@ -145,6 +145,7 @@ TEST_F(InteractionTest, LookingShowsThePickUpPromptAndActingTakesOneUnit) {
     EXPECT_EQ(SurvivalWorld::PromptShown(*prompt), "");
     EXPECT_FALSE(looker->CurrentInteractObject());
     EXPECT_EQ(w.ads.ShowCount() - adsBefore, c.interstitials);
+    EXPECT_EQ(w.ads.RequestCount() - requestsBefore, c.interstitials);
     // A second act before the object is gone takes nothing more.
     object.OnInteract();
     EXPECT_EQ(Units(item), 1);
@@ -225,6 +226,7 @@ TEST_F(InteractionTest, GoldInReachShowsTheHandButtonWhichPicksItUpWithAnInterst
   EXPECT_TRUE(hand->Click());
   EXPECT_EQ(Units(gold), 1);
   EXPECT_EQ(w.ads.ShowCount(), 1);
+  EXPECT_EQ(w.ads.RequestCount(), 1) << "none was loaded: one is requested for the next time";
   EXPECT_EQ(SurvivalWorld::ButtonState(*hand), "hidden");
   w.Frame();
   EXPECT_FALSE(ref);
