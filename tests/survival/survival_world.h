@@ -27,6 +27,7 @@
 #include "platform/ui/rect_placement.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
+#include "survival/items/interaction.h"
 #include "survival/items/item_data.h"
 
 namespace survival_test {
@@ -169,6 +170,40 @@ class SurvivalWorld {
     }
     return parts;
   }
+  /// A label of this name under the canvas.
+  Label& MakeLabel(const std::string& name) {
+    SceneObject& object = world.CreateObject(name, &CanvasObject());
+    object.AddComponent<RectPlacement>();
+    return object.AddComponent<Label>();
+  }
+  /// The shared prompt label: a label under the canvas whose object carries the PromptText marker.
+  Label& MakePromptLabel() {
+    Label& label = MakeLabel("InteractPrompt");
+    label.Object().AddComponent<PromptText>();
+    return label;
+  }
+  /// An object at a position with a trigger sphere of a radius, tagged when a tag is given. Call inside a build.
+  SceneObject& MakeTriggerObject(const std::string& name, glm::vec3 position, float radius,
+                                 const std::string& tag = "Untagged") {
+    SceneObject& object = world.CreateObject(name);
+    object.tag = tag;
+    object.transform().localPosition = position;
+    object.AddComponent<SphereCollider>([&](SphereCollider& c) {
+      c.isTrigger = true;
+      c.radius = radius;
+    });
+    return object;
+  }
+  /// "shown" (scale 1 on every axis and clickable), "hidden" (scale 0 and not clickable), or what it is instead.
+  static std::string ButtonState(const Button& button) {
+    const glm::vec3 scale = button.Object().transform().localScale;
+    if (scale == glm::vec3(1) && button.interactable) return "shown";
+    if (scale == glm::vec3(0) && !button.interactable) return "hidden";
+    return "scale (" + std::to_string(scale.x) + ", " + std::to_string(scale.y) + ", " + std::to_string(scale.z) +
+           "), interactable " + (button.interactable ? "true" : "false");
+  }
+  /// The prompt as the survivor sees it: its text while its object is active, "" while hidden.
+  static std::string PromptShown(const Label& label) { return label.Object().ActiveSelf() ? label.text : ""; }
 
   /// An item record registered as an asset under `name` (replacing an earlier one of that name).
   static std::shared_ptr<ItemDatabase> MakeItem(const std::string& name, ItemType type = ItemType::Resource,
