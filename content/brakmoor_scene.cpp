@@ -104,7 +104,8 @@ class StarterKit : public Behaviour {
 };
 
 /// The belt of tools at the bottom of the screen: a button (and a number key) per tool takes it in hand from
-/// the inventory, or puts it away when it is already held.
+/// the inventory, or puts it away when it is already held. It goes through the inventory's own equip and unequip,
+/// so the slot in hand is marked there too.
 class Toolbelt : public Behaviour {
  public:
   /// The item records on the belt, in key order (1, 2, ...).
@@ -112,18 +113,17 @@ class Toolbelt : public Behaviour {
 
   /// Takes the tool at a belt position in hand, or puts it away.
   void Use(int index) {
-    EquipManager* equip = EquipManager::instance.Get();
     Inventory* inventory = Inventory::instance.Get();
-    if (!equip || !inventory || index < 0 || index >= int(tools.size())) return;
+    if (!inventory || index < 0 || index >= int(tools.size()) || !tools[size_t(index)]) return;
     const std::shared_ptr<ItemDatabase>& tool = tools[size_t(index)];
-    if (!tool || !inventory->HasItems(tool, 1)) return;
-    if (index == m_held && equip->currentEquip) {
-      equip->UnEquipItem();
-      m_held = -1;
+    for (size_t i = 0; i < inventory->slots.size(); ++i) {
+      if (inventory->slots[i]->item != tool || inventory->slots[i]->quantity <= 0) continue;
+      const bool held = i < inventory->uiSlots.size() && inventory->uiSlots[i] && inventory->uiSlots[i]->equipped;
+      inventory->SelectItem(int(i));
+      if (held) inventory->OnUnequipButton();
+      else inventory->OnEquipButton();
       return;
     }
-    equip->EquipNewItem(tool);
-    m_held = index;
   }
   void UseSword() { Use(0); }
   void UseAxe() { Use(1); }
@@ -135,9 +135,6 @@ class Toolbelt : public Behaviour {
     for (int i = 0; i < int(tools.size()) && i < 9; ++i)
       if (in.GetKeyDown(std::to_string(i + 1))) Use(i);
   }
-
- private:
-  int m_held = -1;
 };
 
 Ref<SceneObject> RefOf(SceneObject* o) { return o ? Ref<SceneObject>(*o) : Ref<SceneObject>(); }

@@ -538,7 +538,9 @@ void Inventory::OnSelectClothes() {
   const auto outfits = Outfits();
   for (int i = 0; i < kOutfitCount; ++i)
     if (*outfits[i]) (*outfits[i])->SetActive(i == SelectClothes);
-  if (AdService* ads = GetWorld().Services().ads) ads->ShowInterstitial();
+  // With none loaded to show, one is asked for the next time.
+  if (AdService* ads = GetWorld().Services().ads)
+    if (!ads->ShowInterstitial()) ads->RequestInterstitial();
 }
 
 // --- Registration ---

@@ -64,7 +64,11 @@ class CraftingTest : public ::testing::Test {
       button = &w.MakeButton("CraftButton").Object().AddComponent<CraftButton>();
     });
     for (const auto& ui : window->recipeUIs) widgets.push_back(ui.Get());
+    adsAtStart = w.ads.ShowCount();  // the survivor's dressing at start is followed by one
   }
+  // Advertisements shown since the scene started.
+  int Ads() const { return w.ads.ShowCount() - adsAtStart; }
+  int adsAtStart = 0;
   // Replaces the inventory's contents, slot by slot, in order.
   void Fill(const Lines& contents) {
     for (auto& slot : inventory->slots) *slot = ItemSlot{};
@@ -152,7 +156,7 @@ TEST_F(CraftingTest, AnUnaffordablePressDoesNothingUntilTheMissingStoneArrivesAn
   EXPECT_EQ(widgetParts[0].background->color, ui.cannotCraftColor);
   ui.OnClickButton();
   EXPECT_EQ(Contents(), (Slots{{"Wood", 3}, {"Stone", 1}, {"-", 0}, {"-", 0}, {"-", 0}, {"-", 0}}));
-  EXPECT_EQ(w.ads.ShowCount(), 0);
+  EXPECT_EQ(Ads(), 0);
 
   inventory->AddItem(stone, 1);
   EXPECT_FALSE(ui.CanCraft()) << "the tint waits for the window to be shown again";
@@ -189,7 +193,7 @@ TEST_F(CraftingTest, PayingIsAllOrNothingAtTheMomentOfPaying) {
   window->Craft(AssetRegistry::Find<CraftingRecipe>("Doubled"));
   EXPECT_EQ(Contents(), before);
   EXPECT_EQ(LogLines::Count(log.lines, {"cannot craft Doubled", "4 Wood"}), 1);
-  EXPECT_EQ(w.ads.ShowCount(), 0);
+  EXPECT_EQ(Ads(), 0);
 }
 
 TEST_F(CraftingTest, EveryWidgetIsReTintedAfterACraft) {
@@ -289,7 +293,7 @@ TEST_F(CraftingTest, ARecipeThatCannotBePaidAsAuthoredIsReportedOnceAndNeverCraf
     window->Craft(ui.recipe);
     EXPECT_EQ(Contents(), before) << c.name;
     EXPECT_EQ(log.Warnings({c.name, c.reason, "nothing crafted"}), 1) << c.name;
-    EXPECT_EQ(w.ads.ShowCount(), 0) << c.name;
+    EXPECT_EQ(Ads(), 0) << c.name;
   }
   LogLines log;
   window->Craft(nullptr);

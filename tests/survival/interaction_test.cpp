@@ -40,7 +40,9 @@ class InteractionTest : public ::testing::Test {
       camera.transform().localPosition = glm::vec3(0, 30, 0);
       cam = &camera.AddComponent<Camera>();
     });
+    adsAtStart = w.ads.ShowCount();  // the survivor's dressing at start is followed by one
   }
+  int adsAtStart = 0;
 
   // An item object with a solid box, to be looked at.
   ItemObject& LookItem(const std::string& name, std::shared_ptr<ItemDatabase> item, glm::vec3 at) {
@@ -225,8 +227,8 @@ TEST_F(InteractionTest, GoldInReachShowsTheHandButtonWhichPicksItUpWithAnInterst
   EXPECT_EQ(SurvivalWorld::ButtonState(*hand), "shown");
   EXPECT_TRUE(hand->Click());
   EXPECT_EQ(Units(gold), 1);
-  EXPECT_EQ(w.ads.ShowCount(), 1);
-  EXPECT_EQ(w.ads.RequestCount(), 1) << "none was loaded: one is requested for the next time";
+  EXPECT_EQ(w.ads.ShowCount() - adsAtStart, 1);
+  EXPECT_EQ(w.ads.RequestCount() - adsAtStart, 1) << "none was loaded: one is requested for the next time";
   EXPECT_EQ(SurvivalWorld::ButtonState(*hand), "hidden");
   w.Frame();
   EXPECT_FALSE(ref);
