@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -20,13 +21,17 @@ namespace props {
 
 C Shade(const C& c, float f) { return C(glm::min(glm::vec3(c) * f, glm::vec3(1)), c.a); }
 
-std::shared_ptr<Mesh> Cached(const std::string& name, const std::function<void(MeshBuilder&)>& make) {
+std::shared_ptr<Mesh> Cached(const std::string& name, const std::function<void(MeshBuilder&)>& make,
+                             bool cutAtGround) {
   static std::map<std::string, std::shared_ptr<Mesh>> cache;
   auto found = cache.find(name);
   if (found != cache.end()) return found->second;
   MeshBuilder mb;
   make(mb);
-  std::shared_ptr<Mesh> mesh = FlatShaded(*mb.Build(name));
+  std::shared_ptr<Mesh> built = mb.Build(name);
+  if (cutAtGround)
+    for (glm::vec3& p : built->positions) p.y = std::max(p.y, 0.f);
+  std::shared_ptr<Mesh> mesh = FlatShaded(*built);
   mesh->name = name;
   mesh->RecalculateBounds();
   cache[name] = mesh;
@@ -133,11 +138,6 @@ void Lumpy(Mesh& mesh, const glm::vec3& centre, float amount, float frequency, i
   }
 }
 
-void Settle(SceneObject& root, SceneObject& child) {
-  const Bounds b = PropBounds(root);
-  child.transform().localPosition -= glm::vec3(b.Center().x, b.min.y, b.Center().z);
-}
-
 }  // namespace props
 
 Bounds PropBounds(const SceneObject& root) {
@@ -172,35 +172,35 @@ SceneObject& FenceDefault(World& w, SceneObject* p) { return BuildFencePiece(w, 
 constexpr Bounds Box(float x, float y, float z) { return Bounds{{-x * 0.5f, 0, -z * 0.5f}, {x * 0.5f, y, z * 0.5f}}; }
 
 const PropModel kModels[] = {
-    {"WoodItem", PropKind::Item, BuildWoodItemModel, Box(0.7f, 0.26f, 0.45f)},
-    {"StoneItem", PropKind::Item, BuildStoneItemModel, Box(0.5f, 0.3f, 0.45f)},
-    {"AppleItem", PropKind::Item, BuildAppleItemModel, Box(0.32f, 0.36f, 0.32f)},
-    {"PearItem", PropKind::Item, BuildPearItemModel, Box(0.3f, 0.42f, 0.3f)},
-    {"WaterItem", PropKind::Item, BuildWaterItemModel, Box(0.36f, 0.45f, 0.14f)},
-    {"CookedMeatItem", PropKind::Item, BuildCookedMeatItemModel, Box(0.62f, 0.26f, 0.3f)},
-    {"MedicineItem", PropKind::Item, BuildMedicineItemModel, Box(0.22f, 0.36f, 0.22f)},
-    {"GoldItem", PropKind::Item, BuildGoldItemModel, Box(0.4f, 0.24f, 0.34f)},
-    {"ArrowHeadItem", PropKind::Item, BuildArrowHeadItemModel, Box(0.3f, 0.1f, 0.36f)},
-    {"SilverArrowItem", PropKind::Item, BuildSilverArrowItemModel, Box(0.2f, 0.08f, 0.84f)},
-    {"SwordItem", PropKind::Item, BuildSwordItemModel, Box(0.7f, 0.1f, 0.24f)},
-    {"AxeItem", PropKind::Item, BuildAxeItemModel, Box(0.7f, 0.1f, 0.3f)},
-    {"PickaxeItem", PropKind::Item, BuildPickaxeItemModel, Box(0.7f, 0.1f, 0.5f)},
-    {"BowItem", PropKind::Item, BuildBowItemModel, Box(1.1f, 0.1f, 0.3f)},
-    {"BuildingKitItem", PropKind::Item, BuildBuildingKitItemModel, Box(0.56f, 0.42f, 0.34f)},
-    {"TentItem", PropKind::Item, BuildTentItemModel, Box(0.72f, 0.26f, 0.26f)},
-    {"CampFireItem", PropKind::Item, BuildCampFireItemModel, Box(0.45f, 0.22f, 0.42f)},
-    {"BlueCrystalItem", PropKind::Item, BuildBlueCrystalItemModel, Box(0.36f, 0.42f, 0.36f)},
-    {"HealthCrystalItem", PropKind::Item, BuildHealthCrystalItemModel, Box(0.32f, 0.44f, 0.32f)},
+    {"WoodItem", PropKind::Item, BuildWoodItemModel, Box(0.72f, 0.28f, 0.42f)},
+    {"StoneItem", PropKind::Item, BuildStoneItemModel, Box(0.5f, 0.3f, 0.42f)},
+    {"AppleItem", PropKind::Item, BuildAppleItemModel, Box(0.32f, 0.34f, 0.32f)},
+    {"PearItem", PropKind::Item, BuildPearItemModel, Box(0.27f, 0.43f, 0.27f)},
+    {"WaterItem", PropKind::Item, BuildWaterItemModel, Box(0.36f, 0.42f, 0.12f)},
+    {"CookedMeatItem", PropKind::Item, BuildCookedMeatItemModel, Box(0.6f, 0.23f, 0.27f)},
+    {"MedicineItem", PropKind::Item, BuildMedicineItemModel, Box(0.2f, 0.34f, 0.21f)},
+    {"GoldItem", PropKind::Item, BuildGoldItemModel, Box(0.4f, 0.21f, 0.31f)},
+    {"ArrowHeadItem", PropKind::Item, BuildArrowHeadItemModel, Box(0.15f, 0.13f, 0.34f)},
+    {"SilverArrowItem", PropKind::Item, BuildSilverArrowItemModel, Box(0.27f, 0.07f, 0.82f)},
+    {"SwordItem", PropKind::Item, BuildSwordItemModel, Box(0.95f, 0.2f, 0.07f)},
+    {"AxeItem", PropKind::Item, BuildAxeItemModel, Box(0.75f, 0.05f, 0.23f)},
+    {"PickaxeItem", PropKind::Item, BuildPickaxeItemModel, Box(0.77f, 0.06f, 0.43f)},
+    {"BowItem", PropKind::Item, BuildBowItemModel, Box(1.1f, 0.05f, 0.15f)},
+    {"BuildingKitItem", PropKind::Item, BuildBuildingKitItemModel, Box(0.55f, 0.44f, 0.32f)},
+    {"TentItem", PropKind::Item, BuildTentItemModel, Box(0.7f, 0.28f, 0.26f)},
+    {"CampFireItem", PropKind::Item, BuildCampFireItemModel, Box(0.42f, 0.25f, 0.33f)},
+    {"BlueCrystalItem", PropKind::Item, BuildBlueCrystalItemModel, Box(0.36f, 0.38f, 0.32f)},
+    {"HealthCrystalItem", PropKind::Item, BuildHealthCrystalItemModel, Box(0.3f, 0.43f, 0.28f)},
     {"CraftingTable", PropKind::Structure, BuildCraftingTableModel, Box(1.9f, 1.55f, 0.9f)},
     {"Campfire", PropKind::Structure, BuildCampfireModel, Box(1.35f, 0.5f, 1.35f)},
     {"Bed", PropKind::Structure, BuildBedModel, Box(1.15f, 1.0f, 2.25f)},
-    {"Tent", PropKind::Structure, BuildTentModel, Box(2.4f, 1.8f, 3.7f)},
-    {"Floor", PropKind::BuildingPiece, FloorDefault, Box(3, 0.25f, 3)},
+    {"Tent", PropKind::Structure, BuildTentModel, Box(2.35f, 1.75f, 3.7f)},
+    {"Floor", PropKind::BuildingPiece, FloorDefault, Box(3, 0.26f, 3)},
     {"Wall", PropKind::BuildingPiece, WallDefault, Box(3, 3, 0.3f)},
     {"Doorway", PropKind::BuildingPiece, DoorwayDefault, Box(3, 3, 0.3f)},
-    {"Roof", PropKind::BuildingPiece, RoofDefault, Box(3, 1.75f, 3)},
-    {"Stairs", PropKind::BuildingPiece, StairsDefault, Box(1.7f, 3, 3)},
-    {"Fence", PropKind::BuildingPiece, FenceDefault, Box(3, 1.2f, 0.2f)},
+    {"Roof", PropKind::BuildingPiece, RoofDefault, Box(3, 1.76f, 3)},
+    {"Stairs", PropKind::BuildingPiece, StairsDefault, Box(1.66f, 3, 3)},
+    {"Fence", PropKind::BuildingPiece, FenceDefault, Box(3, 1.14f, 0.16f)},
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ SceneObject& BuildCookedMeatItemModel(World& world, SceneObject* parent);
 SceneObject& BuildMedicineItemModel(World& world, SceneObject* parent);
 /// A shiny gold nugget ("GoldItem").
 SceneObject& BuildGoldItemModel(World& world, SceneObject* parent);
-/// The gold arrowhead lying flat, shown at 2.5 times its size so it reads on the ground ("ArrowHeadItem").
+/// The gold arrowhead lying flat, shown at twice its size so it reads on the ground ("ArrowHeadItem").
 SceneObject& BuildArrowHeadItemModel(World& world, SceneObject* parent);
 /// Three steel-headed arrows tied in a bundle, lying ("SilverArrowItem").
 SceneObject& BuildSilverArrowItemModel(World& world, SceneObject* parent);

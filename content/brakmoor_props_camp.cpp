@@ -70,8 +70,8 @@ SceneObject& BuildCraftingTableModel(World& world, SceneObject* parent) {
     // A vice on the right end, a saw lying on the top, a mallet, a chisel and a few shavings.
     AddBox(mb, {0.62f, 0.93f, 0.2f}, {0.82f, 1.05f, 0.34f}, kIron);
     AddBox(mb, {0.6f, 0.96f, 0.34f}, {0.84f, 1.04f, 0.38f}, kPlankDark);
-    AddBeam(mb, {0.72f, 1.0f, 0.38f}, {0.72f, 1.0f, 0.5f}, 0.01f, kSteel);
-    AddBeam(mb, {0.66f, 1.0f, 0.5f}, {0.78f, 1.0f, 0.5f}, 0.012f, kPlank);
+    AddBeam(mb, {0.72f, 1.0f, 0.38f}, {0.72f, 1.0f, 0.41f}, 0.01f, kSteel);
+    AddBeam(mb, {0.66f, 1.0f, 0.41f}, {0.78f, 1.0f, 0.41f}, 0.012f, kPlank);
     mb.SetTransform(At({-0.2f, 0.935f, 0.12f}, {0, 18, 0}));
     mb.SetColor(kSteel);
     mb.Box({0.5f, 0.006f, 0.13f});
@@ -110,7 +110,7 @@ SceneObject& BuildCampfireModel(World& world, SceneObject* parent) {
       AddLog(mb, {std::cos(a) * 0.36f, 0.04f, std::sin(a) * 0.36f}, {std::cos(a) * 0.04f, 0.42f, std::sin(a) * 0.04f},
              0.045f, Shade(kBark, 0.85f + 0.06f * float(i)));
     }
-  });
+  }, true);
   SceneObject& root = Model(world, "Campfire", parent, mesh, Wood());
 
   SceneObject& flames = world.CreateObject("Flames", &root);
@@ -123,7 +123,7 @@ SceneObject& BuildCampfireModel(World& world, SceneObject* parent) {
     for (int i = 0; i < 14; ++i) {
       const float a = random.Range(0, glm::two_pi<float>()), r = random.Range(0.02f, 0.26f);
       mb.SetColor(glm::mix(C(1.0f, 0.42f, 0.08f, 1), C(1.0f, 0.78f, 0.30f, 1), random.Next()));
-      mb.SetTransform(At({std::cos(a) * r, -0.09f, std::sin(a) * r}, {0, glm::degrees(a), 0}));
+      mb.SetTransform(At({std::cos(a) * r, -0.06f, std::sin(a) * r}, {0, glm::degrees(a), 0}));
       mb.Sphere(random.Range(0.03f, 0.055f), 5, 3);
     }
   });
@@ -356,19 +356,19 @@ SceneObject& BuildRoofPiece(World& world, SceneObject* parent, std::shared_ptr<M
     for (float x : {-1.38f, 0.f, 1.38f}) {
       mb.SetColor(kPlankDark);
       mb.SetTransform(At({x, (kLow + kHigh) * 0.5f - 0.06f, 0}, {-glm::degrees(angle), 0, 0}));
-      mb.Box({0.12f, 0.12f, slope});
+      mb.Box({0.12f, 0.12f, slope - 0.16f});
     }
     constexpr int kRows = 9;
     for (int i = 0; i < kRows; ++i) {
-      const float t = (float(i) + 0.5f) / kRows;
-      const float z = -kHalf + kBuildingGrid * t, y = kLow + (kHigh - kLow) * t;
+      const float z = -1.28f + 2.56f * float(i) / (kRows - 1), y = kLow + (kHigh - kLow) * (z + kHalf) / kBuildingGrid;
       mb.SetColor(Shade(shingle, random.Range(0.88f, 1.1f)));
       mb.SetTransform(At({0, y + 0.04f, z}, {-glm::degrees(angle) + 4, 0, 0}));
       mb.Box({kBuildingGrid, 0.06f, slope / kRows + 0.06f});
     }
-    // A ridge board along the high edge.
+    // Boards along the low edge (where the roof sits on a wall) and along the high edge.
+    AddBox(mb, {-kHalf, 0, -kHalf}, {kHalf, 0.16f, -kHalf + 0.12f}, kPlankDark);
     AddBox(mb, {-kHalf, kHigh - 0.02f, kHalf - 0.14f}, {kHalf, kHigh + 0.14f, kHalf}, kPlankDark);
-  });
+  }, true);
   return Piece(world, parent, "Roof", mesh, look);
 }
 
@@ -390,7 +390,7 @@ SceneObject& BuildStairsPiece(World& world, SceneObject* parent, std::shared_ptr
       mb.Box({0.08f, 0.3f, kBuildingGrid * 1.414f - 0.34f});
       AddBox(mb, {x - 0.06f, 0, -kHalf}, {x + 0.06f, kBuildingGrid - 0.07f, -kHalf + 0.12f}, kPlankDark);
     }
-  });
+  }, true);
   return Piece(world, parent, "Stairs", mesh, look);
 }
 
@@ -398,13 +398,13 @@ SceneObject& BuildFencePiece(World& world, SceneObject* parent, std::shared_ptr<
   auto mesh = Cached("BrakmoorFence", [](MeshBuilder& mb) {
     SeededRandom random(131);
     for (float x : {-1.42f, 0.f, 1.42f}) {
-      AddBox(mb, {x - 0.07f, 0, -0.07f}, {x + 0.07f, 1.0f, 0.07f}, Shade(kPlankDark, random.Range(0.9f, 1.1f)));
+      AddBox(mb, {x - 0.07f, 0, -0.08f}, {x + 0.07f, 1.0f, 0.08f}, Shade(kPlankDark, random.Range(0.9f, 1.1f)));
       mb.SetColor(kPlankDark);
       mb.SetTransform(At({x, 1.06f, 0}, {0, 45, 0}));
-      mb.Cone(0.099f, 0.12f, 4);
+      mb.Cone(0.106f, 0.12f, 4);
     }
     for (float y : {0.38f, 0.78f})
-      AddBox(mb, {-kHalf, y - 0.07f, 0.07f}, {kHalf, y + 0.07f, 0.1f}, Shade(kPlank, random.Range(0.94f, 1.08f)));
+      AddBox(mb, {-kHalf, y - 0.07f, -0.04f}, {kHalf, y + 0.07f, 0.04f}, Shade(kPlank, random.Range(0.94f, 1.08f)));
   });
   return Piece(world, parent, "Fence", mesh, look);
 }

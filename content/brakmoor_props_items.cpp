@@ -265,7 +265,7 @@ SceneObject& BuildGoldItemModel(World& world, SceneObject* parent) {
 
 SceneObject& BuildArrowHeadItemModel(World& world, SceneObject* parent) {
   // The pick-up model's point is along +Y; laid flat it points along +Z.
-  return LyingTool(world, "ArrowHeadItem", parent, BuildGoldArrowHeadModel(world, nullptr), 2.5f, {90, 0, 0});
+  return LyingTool(world, "ArrowHeadItem", parent, BuildGoldArrowHeadModel(world, nullptr), 2.0f, {90, 0, 0});
 }
 
 SceneObject& BuildSilverArrowItemModel(World& world, SceneObject* parent) {

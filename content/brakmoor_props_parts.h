@@ -33,8 +33,10 @@ inline constexpr C kLeather{0.42f, 0.26f, 0.15f, 1}, kBrass{0.86f, 0.68f, 0.30f,
 /// A colour darker (<1) or lighter (>1), alpha kept.
 C Shade(const C& c, float f);
 
-/// A faceted mesh made once by `make` and shared by name afterwards.
-std::shared_ptr<Mesh> Cached(const std::string& name, const std::function<void(MeshBuilder&)>& make);
+/// A faceted mesh made once by `make` and shared by name afterwards; with `cutAtGround` whatever reaches below
+/// y = 0 is flattened onto it (stones and slanted beams that stand on the ground).
+std::shared_ptr<Mesh> Cached(const std::string& name, const std::function<void(MeshBuilder&)>& make,
+                             bool cutAtGround = false);
 /// A copy of a shared mesh with its colours paled towards white (kept a little so the shape still reads).
 std::shared_ptr<Mesh> Paled(const std::string& name, const std::shared_ptr<Mesh>& mesh);
 /// A plain material made once by name.
@@ -61,9 +63,6 @@ void AddBox(MeshBuilder& mb, const glm::vec3& lo, const glm::vec3& hi, const C& 
 void AddBeam(MeshBuilder& mb, const glm::vec3& a, const glm::vec3& b, float half, const C& color);
 /// Pushes the vertices of a smooth mesh in and out by seeded noise round a centre (the surface stays closed).
 void Lumpy(Mesh& mesh, const glm::vec3& centre, float amount, float frequency, int seed);
-
-/// Moves `child` so that the meshes of `root` sit centred on x and z with their lowest point on y = 0.
-void Settle(SceneObject& root, SceneObject& child);
 
 }  // namespace props
 }  // namespace veloria

@@ -578,18 +578,21 @@ const std::array<std::string_view, std::size(kIcons)> kNames = [] {
 
 std::span<const std::string_view> ItemIconNames() { return kNames; }
 
-std::shared_ptr<Sprite> ItemIconSprite(std::string_view itemName) {
-  for (size_t i = 0; i < std::size(kIcons); ++i) {
-    if (kIcons[i].name != itemName) continue;
-    const std::string name = "ItemIcon" + std::string(itemName);
-    if (std::shared_ptr<Sprite> found = AssetRegistry::Find<Sprite>(name)) return found;
-    std::shared_ptr<Texture> texture = PaintIcon(kIcons[i].layers(), 70 + int(i));
-    texture->name = name;
-    std::shared_ptr<Sprite> sprite = Sprite::Create(name, std::move(texture));
-    AssetRegistry::Add(sprite);
-    return sprite;
-  }
+std::shared_ptr<Texture> PaintItemIcon(std::string_view itemName) {
+  for (size_t i = 0; i < std::size(kIcons); ++i)
+    if (kIcons[i].name == itemName) return PaintIcon(kIcons[i].layers(), 70 + int(i));
   return nullptr;
+}
+
+std::shared_ptr<Sprite> ItemIconSprite(std::string_view itemName) {
+  const std::string name = "ItemIcon" + std::string(itemName);
+  if (std::shared_ptr<Sprite> found = AssetRegistry::Find<Sprite>(name)) return found;
+  std::shared_ptr<Texture> texture = PaintItemIcon(itemName);
+  if (!texture) return nullptr;
+  texture->name = name;
+  std::shared_ptr<Sprite> sprite = Sprite::Create(name, std::move(texture));
+  AssetRegistry::Add(sprite);
+  return sprite;
 }
 
 }  // namespace veloria

@@ -21,6 +21,9 @@ inline constexpr int kItemIconSize = 64;
 /// and the building recipes ("Floor", "Wall", "Doorway", "Roof", "Stairs", "Fence").
 std::span<const std::string_view> ItemIconNames();
 
+/// Paints an icon's picture afresh (not registered); null for a name without an icon.
+std::shared_ptr<Texture> PaintItemIcon(std::string_view itemName);
+
 /// The icon of an item or building recipe, made and registered as "ItemIcon" + name on first use; null for a name
 /// without an icon.
 std::shared_ptr<Sprite> ItemIconSprite(std::string_view itemName);
