@@ -63,7 +63,7 @@ void LayItems(World& world, int perRow, float spacing, float z, float rowStep) {
 }  // namespace
 
 VELORIA_SCENE("BrakmoorPropsPreview") {
-  Stage(world, {0, 8.5f, 13.5f}, {0, 0.4f, -2.5f}, 50);
+  Stage(world, {0, 8.0f, 14.5f}, {0, 0.2f, -1.0f}, 52);
   LayItems(world, 10, 0.95f, 6.2f, 0.9f);
   Place(BuildCraftingTableModel(world, nullptr), {-5.0f, 0, 2.6f}, 10);
   Place(BuildCampfireModel(world, nullptr), {-1.8f, 0, 2.8f});
@@ -74,8 +74,9 @@ VELORIA_SCENE("BrakmoorPropsPreview") {
   for (int i = 0; i < 6; ++i) {
     const BuildingPieceBuilder build = FindBuildingPiece(pieces[i]);
     const float x = (2.5f - float(i)) * 3.6f;
-    Place(build(world, nullptr, nullptr), {x, 0, -2.6f});
-    Place(build(world, nullptr, i == 4 ? looks.cannotPlace : looks.canPlace), {x, 0, -7.4f});
+    const float yaw = i == 3 ? 180.f : 0.f;  // the roof's slope toward the camera
+    Place(build(world, nullptr, nullptr), {x, 0, -2.6f}, yaw);
+    Place(build(world, nullptr, i == 4 ? looks.cannotPlace : looks.canPlace), {x, 0, -7.4f}, yaw);
   }
 }
 
@@ -91,8 +92,9 @@ VELORIA_SCENE("BrakmoorPiecesPreview") {
   for (int i = 0; i < 6; ++i) {
     const BuildingPieceBuilder build = FindBuildingPiece(pieces[i]);
     const float x = (2.5f - float(i)) * 3.6f;
-    Place(build(world, nullptr, nullptr), {x, 0, 0}, 20);
-    Place(build(world, nullptr, i == 4 ? looks.cannotPlace : looks.canPlace), {x, 0, -4.5f}, 20);
+    const float yaw = i == 3 ? 200.f : 20.f;
+    Place(build(world, nullptr, nullptr), {x, 0, 0}, yaw);
+    Place(build(world, nullptr, i == 4 ? looks.cannotPlace : looks.canPlace), {x, 0, -4.5f}, yaw);
   }
 }
 

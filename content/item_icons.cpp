@@ -328,11 +328,11 @@ std::vector<Layer> Bow() {
   return {
       {[=](vec2 p) { return Capsule(p, topTip, bottomTip, 0.012f); }, Flat(kCream)},
       {[=](vec2 p) {
-         float d = std::max(Ring(p, centre, radius, 0.045f), cut - p.x);
+         float d = std::max(Ring(p, centre, radius, 0.058f), cut - p.x);
          return std::min(d, std::min(Circle(p, topTip, 0.05f), Circle(p, bottomTip, 0.05f)));
        },
        Grain(kWood * 1.05f, {0, 1})},
-      {[=](vec2 p) { return std::max(Ring(p, centre, radius, 0.055f), std::abs(p.y - 0.5f) - 0.09f); }, Flat(kLeather)},
+      {[=](vec2 p) { return std::max(Ring(p, centre, radius, 0.068f), std::abs(p.y - 0.5f) - 0.09f); }, Flat(kLeather)},
   };
 }
 
@@ -401,8 +401,8 @@ std::vector<Layer> HealthCrystal() {
       {[](vec2 p) { return Polygon(p, {{0.5f, 0.94f}, {0.5f, 0.06f}, {0.2f, 0.58f}}); }, Flat(pink), false, false},
       {[](vec2 p) { return Polygon(p, {{0.5f, 0.94f}, {0.8f, 0.58f}, {0.2f, 0.58f}}); }, Flat({1, 0.62f, 0.72f}), false, false},
       {[](vec2 p) {
-         const float heart = std::min(std::min(Circle(p, {0.45f, 0.5f}, 0.06f), Circle(p, {0.55f, 0.5f}, 0.06f)),
-                                      Polygon(p, {{0.39f, 0.48f}, {0.61f, 0.48f}, {0.5f, 0.33f}}));
+         const float heart = std::min(std::min(Circle(p, {0.435f, 0.53f}, 0.075f), Circle(p, {0.565f, 0.53f}, 0.075f)),
+                                      Polygon(p, {{0.365f, 0.5f}, {0.635f, 0.5f}, {0.5f, 0.3f}}));
          return heart;
        },
        Flat({1, 0.96f, 0.96f})},
