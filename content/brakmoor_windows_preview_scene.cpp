@@ -181,7 +181,7 @@ void BuildPreview(World& world, int state) {
     p.state = state;
     p.hud = BuildBrakmoorHud(world);
     if (SceneObject* root = FindHudRoot(*p.hud.canvas))
-      p.windows = BuildBrakmoorWindows(world, *root, BrakmoorWindowsLayout{});
+      p.windows = BuildBrakmoorWindows(world, *root, BrakmoorWindowsLayout{20, 6, 3, 4});
   });
 }
 
