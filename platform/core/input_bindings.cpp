@@ -286,6 +286,7 @@ InputBindings InputBindings::Defaults() {
   b.BindButton("Cancel", {Key("escape"), Pad("b")});
   b.BindButton("Interact", {Key("e"), Pad("x")});
   b.BindButton("Inventory", {Key("tab"), Key("i"), Pad("y")});
+  b.BindButton("Craft", {Key("r"), Pad("back")});
   b.BindButton("Aim", {Key("q"), Pad("rightshoulder")});
   b.BindButton("Camera", {Key("c"), Pad("rightstick")});
   return b;

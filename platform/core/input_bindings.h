@@ -22,8 +22,8 @@
 //   controller -righty. Buttons: Jump = space, controller a; Sprint = left shift, controller leftstick;
 //   Fire1 = mouse left, controller righttrigger; Fire2 = mouse right, controller lefttrigger; Fire3 = mouse
 //   middle; Submit = return, keypad enter, controller a; Cancel = escape, controller b; Interact = e,
-//   controller x; Inventory = tab, i, controller y; Aim = q, controller rightshoulder; Camera = c,
-//   controller rightstick.
+//   controller x; Inventory = tab, i, controller y; Craft = r, controller back; Aim = q, controller
+//   rightshoulder; Camera = c, controller rightstick.
 // - Settings remap them: `bind.NAME = SOURCE, SOURCE...` for a button and `axis.NAME = SOURCE, ...` for an axis
 //   (`none` unbinds; new names add bindings). A bad entry logs one line naming the setting and the bad part,
 //   and that binding keeps what it had. `mouse_sensitivity` and `stick_look_speed` set the two scales.

@@ -239,6 +239,9 @@ void UiSystem::Draw() {
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                  ImGuiWindowFlags_NoNav;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // Without padding the window's clip rect is the whole screen (Dear ImGui keeps half the padding clear at the
+  // left and right edges, which cut a strip off full-screen overlays).
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::Begin("##veloria-ui", nullptr, flags);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const double now = ImGui::GetTime();
@@ -337,7 +340,7 @@ void UiSystem::Draw() {
   }
 
   ImGui::End();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
 
   for (auto it = m_device->textures.begin(); it != m_device->textures.end();) {
     if (!it->second.used) {

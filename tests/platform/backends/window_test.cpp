@@ -283,6 +283,31 @@ TEST_F(WindowTest, ScreenshotShowsWidgetsAndPaintingTheRightWayUp) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(WindowTest, AFullScreenImageReachesEveryEdgeOfTheScreen) {
+  SceneObject& cover = world.CreateObject("Cover", canvas);
+  cover.AddComponent<RectPlacement>().Stretch();
+  cover.AddComponent<Image>().color = {0, 0, 1, 1};
+
+  const auto dir = std::filesystem::temp_directory_path() / ("veloria-window-edge-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "shot.png").string();
+  const std::string script = (dir / "shot.script").string();
+  std::ofstream(script) << "frames 2\nscreenshot " << shot << "\n";
+  ASSERT_EQ(Run(0, script), 0) << out.str();
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  ASSERT_EQ(w, 1280);
+  ASSERT_EQ(h, 720);
+  for (const glm::ivec2 p : {glm::ivec2(0, 360), glm::ivec2(1279, 360), glm::ivec2(640, 0), glm::ivec2(640, 719),
+                             glm::ivec2(0, 0), glm::ivec2(1279, 719)}) {
+    const unsigned char* px = pixels + (size_t(p.y) * 1280 + size_t(p.x)) * 4;
+    EXPECT_EQ(glm::ivec4(px[0], px[1], px[2], px[3]), glm::ivec4(0, 0, 255, 255)) << "at " << p.x << ", " << p.y;
+  }
+  stbi_image_free(pixels);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(WindowTest, SpritesAndTheHeldStickAreDrawn) {
   // A 2 x 2 texture: red and green along the bottom row, blue and white along the top.
   auto texture = std::make_shared<Texture>(2, 2);
