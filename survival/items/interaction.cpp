@@ -98,7 +98,8 @@ void InteractionManager::OnFrame() {
     lastCheckTime = now;
     Look();
   }
-  if (!interactKey.empty() && world.input().GetKeyDown(interactKey)) OnInteractInput();
+  if (!interactButton.empty() && world.input().HasButton(interactButton) && world.input().GetButtonDown(interactButton))
+    OnInteractInput();
 }
 
 void InteractionManager::Look() {
@@ -359,7 +360,7 @@ VELORIA_REGISTER(InteractionManager, Behaviour) {
                 [](const InteractionManager& m) { return Value(Ref<Entity>(m.CurrentInteractObject())); });
   type.Field("prompttext", &InteractionManager::prompttext);
   type.Property("cam", ValueType::Entity, [](const InteractionManager& m) { return Value(Ref<Entity>(m.Cam())); });
-  type.Field("interactKey", &InteractionManager::interactKey);
+  type.Field("interactButton", &InteractionManager::interactButton);
   type.Op("OnInteractInput", &InteractionManager::OnInteractInput);
   type.Op("OnInteractInputCF", &InteractionManager::OnInteractInputCF);
 }

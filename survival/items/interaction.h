@@ -43,8 +43,8 @@ class InteractionManager : public veloria::Behaviour {
   veloria::LayerMask layerMask = veloria::Layers::DefaultRaycastLayers();
   /// The prompt label (found through the PromptText marker when not set).
   veloria::Ref<veloria::Label> prompttext;
-  /// The key whose press is the interact input.
-  std::string interactKey = "e";
+  /// The input button whose press is the interact input (e and the controller's x by default).
+  std::string interactButton = "Interact";
 
   /// Acts on what is looked at (the interact input).
   void OnInteractInput();
