@@ -105,16 +105,17 @@ SceneObject& BuildFloorPiece(World& world, SceneObject* parent, std::shared_ptr<
 SceneObject& BuildWallPiece(World& world, SceneObject* parent, std::shared_ptr<Material> look = nullptr);
 /// A wall like BuildWallPiece with a door opening 1.2 m wide and 2.2 m high in its middle ("Doorway").
 SceneObject& BuildDoorwayPiece(World& world, SceneObject* parent, std::shared_ptr<Material> look = nullptr);
-/// A roof of sloped planks over one cell: low at -z (0.1 m) rising to 1.6 m at +z, with rafters ("Roof").
+/// A roof of sloped shingle planks on rafters over one cell, rising from a board along its low edge at -z (on
+/// y = 0) to a ridge board 1.75 m up at +z ("Roof").
 SceneObject& BuildRoofPiece(World& world, SceneObject* parent, std::shared_ptr<Material> look = nullptr);
 /// Stairs 1.6 m wide climbing one storey (3 m) over the 3 m of a cell towards -z ("Stairs").
 SceneObject& BuildStairsPiece(World& world, SceneObject* parent, std::shared_ptr<Material> look = nullptr);
 /// A fence 3 m long (along x) and 1.1 m high: three posts and two rails ("Fence").
 SceneObject& BuildFencePiece(World& world, SceneObject* parent, std::shared_ptr<Material> look = nullptr);
 
-/// Builds a piece with `look` on every renderer (meshes drawn in pale vertex colours so the look shows through),
-/// or with its own wood and stone when `look` is null; the root is named like the piece with "Preview" appended
-/// when a look is given.
+/// A building piece's builder: with a `look` (a preview material) every renderer gets it and the meshes are drawn
+/// in pale vertex colours so the look shows through, and the root is named like the piece plus "Preview"; with a
+/// null look the piece has its own wood and stone.
 using BuildingPieceBuilder = SceneObject& (*)(World&, SceneObject*, std::shared_ptr<Material>);
 
 // ---------------------------------------------------------------------------------------------------------------
