@@ -219,6 +219,47 @@ TEST_F(BrakmoorWindowsTest, InputButtonsClickTheInventoryCraftAndCloseButtons) {
   EXPECT_EQ(*craft, 1);
 }
 
+TEST_F(BrakmoorWindowsTest, TapsOnPicturesAndTextReachTheButtonsUnderThemAndTheOverlayLetsThemThrough) {
+  auto tap = [this](const SceneObject& o) {
+    world.input().pointerPosition = o.GetComponent<RectPlacement>()->Rect().Center();
+    world.input().SetPointerButton(0, true);
+    Frame();
+    world.input().SetPointerButton(0, false);
+    Frame();
+  };
+  windows.inventoryWindow->SetActive(true);
+  windows.crafting.window->SetActive(true);
+  windows.inventoryWindow->transform().localScale = glm::vec3(0);  // the crafting window lies under it
+  const BrakmoorSlotWidget& slot = windows.slots[7];
+  slot.icon->Object().SetActive(true);
+  slot.icon->sprite = WindowIconSprite(WindowIcon::Crystal);
+  const BrakmoorRecipeWidget& recipe = windows.crafting.recipes[1];
+  recipe.resourceCosts[0]->Object().SetActive(true);
+  int* slotClicks = Count(slot.button);
+  int* outfitClicks = Count(windows.outfitButtons[2]);
+  int* recipeClicks = Count(recipe.button);
+  int* bagClicks = Count(windows.inventoryButton);
+  Frame();
+
+  tap(recipe.icon->Object());
+  tap(recipe.resourceCosts[0]->Object());
+  tap(recipe.itemname->Object());
+  EXPECT_EQ(*recipeClicks, 3) << "the product, a cost and the name all press the card";
+
+  windows.crafting.window->SetActive(false);
+  windows.inventoryWindow->transform().localScale = glm::vec3(1);
+  Frame();
+  tap(slot.icon->Object());
+  tap(slot.quantityText->Object());
+  EXPECT_EQ(*slotClicks, 2) << "the icon and the count press the slot";
+  tap(*windows.outfitButtons[2]->Object().FindChild("Letter"));
+  EXPECT_EQ(*outfitClicks, 1);
+
+  windows.fadeScreen->color.a = 1;  // asleep
+  tap(windows.inventoryButton->Object());
+  EXPECT_EQ(*bagClicks, 1) << "the dark overlay takes no taps";
+}
+
 TEST_F(BrakmoorWindowsTest, AtTheReferenceSizeNothingOverlapsAndTheWindowsAreCentred) {
   // Everything shown at once: the windows, the prompt with a long text, every button.
   for (SceneObject* w : {windows.inventoryWindow.Get(), windows.crafting.window.Get(), windows.building.window.Get()})
