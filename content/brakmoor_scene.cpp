@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/brakmoor_camp.h"
 #include "content/brakmoor_hud.h"
 #include "content/brakmoor_scene.h"
 #include "content/brakmoor_island.h"
@@ -418,6 +419,7 @@ VELORIA_SCENE("Brakmoor") {
     inv.ArrowHeadItem = BrakmoorItem("ArrowHeadItem");
   });
   hero.AddComponent<StarterKit>();
+  AddBrakmoorCamp(world, hero, model, hud);
   hero.AddComponent<AimStrafe>();
 
   AudioEmitter& feet = AddSource(hero, 0.55f);
@@ -462,9 +464,9 @@ VELORIA_SCENE("Brakmoor") {
     }
   }
 
-  // Back to Mireth's room, top right under the coins.
+  // Back to Mireth's room, top right under the coin and crystal counts.
   if (SceneObject* canvas = hud.canvas.Get()) {
-    Button& back = scene_kit::AddButton(world, *canvas, "VeloriaButton", "Mireth's room", {-92, -92}, {150, 36},
+    Button& back = scene_kit::AddButton(world, *canvas, "VeloriaButton", "Mireth's room", {-92, -146}, {150, 36},
                                         {1, 1});
     back.normalColor = {0.18f, 0.14f, 0.10f, 0.55f};
     back.hoverColor = {0.30f, 0.22f, 0.14f, 0.7f};
