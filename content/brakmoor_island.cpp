@@ -183,12 +183,12 @@ void TrunkCollider(SceneObject& o, float radius) {
   });
 }
 
-// The trigger a survivor standing beside a fruit tree or a stone is inside; `reach` is in world metres.
-void GatherVolume(World& world, SceneObject& parent, glm::vec3 localCentre, float worldRadius, float scale) {
-  SceneObject& v = world.CreateObject("GatherVolume", &parent);
-  v.transform().localPosition = localCentre;
-  v.AddComponent<SphereCollider>([&](SphereCollider& s) {
+// The trigger a survivor standing beside a fruit tree or a stone is inside; `reach` is in world metres. It sits on
+// the node itself, beside its solid collider, so the node's own behaviours hear who enters without a body.
+void GatherVolume(SceneObject& node, glm::vec3 localCentre, float worldRadius, float scale) {
+  node.AddComponent<SphereCollider>([&](SphereCollider& s) {
     s.isTrigger = true;
+    s.center = localCentre;
     s.radius = worldRadius / scale;
   });
 }
@@ -339,7 +339,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
     SceneObject& o = Prop(world, fruit, "FruitTree", {x, ground->SampleHeight(x, z), z},
                           random.Range(0, glm::two_pi<float>()), glm::vec3(scale), Shade(random, 0.92f, 1.08f));
     TrunkCollider(o, brakmoor::kFruitTrunkRadius);
-    GatherVolume(world, o, {0, 1, 0}, brakmoor::kFruitTrunkRadius * scale + brakmoor::kGatherReach, scale);
+    GatherVolume(o, {0, 1, 0}, brakmoor::kFruitTrunkRadius * scale + brakmoor::kGatherReach, scale);
     spacing.Take(x, z, 3.2f);
     made.fruitTrees.emplace_back(o);
   };
@@ -369,7 +369,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
       s.center = centre;
       s.radius = brakmoor::kStoneRadius * 0.95f;
     });
-    GatherVolume(world, o, centre, brakmoor::kStoneRadius * 1.15f * scale + brakmoor::kGatherReach, scale);
+    GatherVolume(o, centre, brakmoor::kStoneRadius * 1.15f * scale + brakmoor::kGatherReach, scale);
     spacing.Take(x, z, 2.2f);
     made.stones.emplace_back(o);
   };

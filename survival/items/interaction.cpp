@@ -31,11 +31,29 @@ constexpr float kHealthCrystalHeal = 10;
 
 bool IsReachVolume(const Collider& other) { return other.Object().tag == "ItemTrigger"; }
 
+// The item objects the survivor's reach is inside now, and the crystal triggers, kept as they change so that
+// leaving one item never searches the whole world (a Ref reads false once its object is gone).
+std::vector<Ref<ItemObject>>& ItemsInReach() {
+  static std::vector<Ref<ItemObject>> items;
+  return items;
+}
+std::vector<Ref<PlayerTrigger>>& CrystalTriggers() {
+  static std::vector<Ref<PlayerTrigger>> triggers;
+  return triggers;
+}
+template <class T>
+void Forget(std::vector<Ref<T>>& list, const T* gone) {
+  std::erase_if(list, [gone](const Ref<T>& r) { return !r || r.Get() == gone; });
+}
+
 // The first other item object in reach that would be the equipment manager's current item.
 ItemObject* NextItemInReach(const World& world, const ItemObject* leaving) {
-  for (ItemObject* item : world.FindComponents<ItemObject>())
-    if (item != leaving && item->isInteract && item->OffersPickup() && !item->Object().IsBeingDestroyed())
+  for (const Ref<ItemObject>& ref : ItemsInReach()) {
+    ItemObject* item = ref.Get();
+    if (item && item != leaving && &item->GetWorld() == &world && item->isInteract && item->OffersPickup() &&
+        !item->Object().IsBeingDestroyed())
       return item;
+  }
   return nullptr;
 }
 
@@ -71,11 +89,16 @@ void HidePrompt(Label* label) {
 }
 
 bool HandTargetInReach(const World& world, const Component* leaving) {
-  for (ItemObject* item : world.FindComponents<ItemObject>())
-    if (item != leaving && item->isInteract && item->ShowsHandButton() && !item->Object().IsBeingDestroyed())
+  for (const Ref<ItemObject>& ref : ItemsInReach()) {
+    ItemObject* item = ref.Get();
+    if (item && item != leaving && &item->GetWorld() == &world && item->isInteract && item->ShowsHandButton() &&
+        !item->Object().IsBeingDestroyed())
       return true;
-  for (PlayerTrigger* trigger : world.FindComponents<PlayerTrigger>())
-    if (trigger != leaving && trigger->HasCrystalInReach()) return true;
+  }
+  for (const Ref<PlayerTrigger>& ref : CrystalTriggers()) {
+    PlayerTrigger* trigger = ref.Get();
+    if (trigger && trigger != leaving && &trigger->GetWorld() == &world && trigger->HasCrystalInReach()) return true;
+  }
   return false;
 }
 
@@ -188,6 +211,8 @@ void ItemObject::OnInteract() {
 void ItemObject::OnTriggerEnter(Collider& other) {
   if (!IsReachVolume(other) || Object().IsBeingDestroyed()) return;
   isInteract = true;
+  Forget(ItemsInReach(), this);
+  ItemsInReach().emplace_back(*this);
   EquipManager* equip = EquipManager::instance.Get();
   if (isCampFire && !isTent) {
     if (equip) equip->CurrentCampfire = Object();
@@ -201,6 +226,7 @@ void ItemObject::OnTriggerEnter(Collider& other) {
 void ItemObject::OnTriggerExit(Collider& other) {
   if (!IsReachVolume(other)) return;
   isInteract = false;
+  Forget(ItemsInReach(), this);
   World& world = GetWorld();
   // Leaving one item hands the survivor's reach over to another she still stands at.
   ItemObject* next = NextItemInReach(world, this);
@@ -211,10 +237,16 @@ void ItemObject::OnTriggerExit(Collider& other) {
   SetButtonShown(ButtonHand.Get(), HandTargetInReach(world, this));
 }
 
+void ItemObject::OnDestroy() { Forget(ItemsInReach(), this); }
+
 // --- PlayerTrigger ---
+
+void PlayerTrigger::OnDestroy() { Forget(CrystalTriggers(), this); }
 
 void PlayerTrigger::OnStart() {
   World& world = GetWorld();
+  Forget(CrystalTriggers(), this);
+  CrystalTriggers().emplace_back(*this);
   animator = GetComponent<Animator>();
   playerNeeds = GetComponent<PlayerNeeds>();
   BlueCrystal = ReadSavedCount();

@@ -102,6 +102,7 @@ class ItemObject : public veloria::Behaviour, public IInteractable {
   void OnStart() override;
   void OnTriggerEnter(veloria::Collider& other) override;
   void OnTriggerExit(veloria::Collider& other) override;
+  void OnDestroy() override;
 };
 
 /// Collects the crystals the survivor walks into.
@@ -133,6 +134,7 @@ class PlayerTrigger : public veloria::Behaviour {
   void OnStart() override;
   void OnTriggerEnter(veloria::Collider& other) override;
   void OnTriggerExit(veloria::Collider& other) override;
+  void OnDestroy() override;
 
  private:
   /// The stored count, or 0 with a log line when the stored value cannot be read as a count; `plain` tells

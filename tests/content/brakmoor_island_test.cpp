@@ -162,7 +162,7 @@ TEST_F(BrakmoorIslandTest, TheGroundSkyAndLightsAreShared) {
   EXPECT_LT(is.sun->Direction().y, 0) << "the sun shines down";
 }
 
-TEST_F(BrakmoorIslandTest, FruitTreesAndStonesEachHaveOneGatherTrigger) {
+TEST_F(BrakmoorIslandTest, FruitTreesAndStonesEachCarryOneGatherTrigger) {
   struct Case {
     const char* kind;
     const std::vector<Ref<SceneObject>>* list;
@@ -174,14 +174,17 @@ TEST_F(BrakmoorIslandTest, FruitTreesAndStonesEachHaveOneGatherTrigger) {
     SCOPED_TRACE(c.kind);
     for (const Ref<SceneObject>& ref : *c.list) {
       SceneObject* o = ref.Get();
-      ASSERT_EQ(o->Children().size(), 1u);
-      SceneObject& volume = *o->Children()[0];
-      EXPECT_EQ(volume.name, "GatherVolume");
-      ASSERT_EQ(volume.Components().size(), 1u) << "a trigger and nothing else";
-      const auto* sphere = volume.GetComponent<SphereCollider>();
-      ASSERT_NE(sphere, nullptr);
-      EXPECT_TRUE(sphere->isTrigger);
-      EXPECT_EQ(volume.layer, 0);
+      EXPECT_TRUE(o->Children().empty());
+      // The trigger sits on the node beside its solid collider, with no body needed to hear who enters.
+      const SphereCollider* sphere = nullptr;
+      int triggers = 0;
+      for (const auto& component : o->Components())
+        if (auto* s = dynamic_cast<const SphereCollider*>(component.get()); s && s->isTrigger) {
+          sphere = s;
+          ++triggers;
+        }
+      ASSERT_EQ(triggers, 1);
+      EXPECT_EQ(o->layer, 0);
       // Someone standing beside the trunk or the stone, at waist height, is inside.
       const Bounds b = sphere->WorldBounds();
       const float worldRadius = b.Extents().x;
