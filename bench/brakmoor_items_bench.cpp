@@ -4,9 +4,12 @@
 // made from the drop templates ("WoodDrop", "AppleDrop", ... every kind in turn), while the survivor walks a loop
 // of about 50 m past a band of them, so her reach volume enters and leaves their triggers all the time.
 // - BM_BrakmoorItemsFrame/extras:0 the scene alone on the same walk, /extras:1 with the nodes only, /extras:2 with
-//   the pick-ups only, /extras:3 with both; the goal for /extras:3 is at most 1 ms a frame (Release, headless).
+//   the pick-ups only, /extras:3 with both; /extras:5 and /extras:7 are 1 and 3 with static nodes (no kinematic
+//   bodies), to show what the bodies cost. The goal for /extras:3 is at most 1 ms a frame (Release, headless).
 //   Counters: the reach's trigger enters and leaves per second of game time (so the walk is seen to work), the
 //   slowest frame, and the trigger pairs live at the end.
+// - BM_BrakmoorItemsPacket/extras: the render packet alone; BM_BrakmoorItemsPhysicsStep/extras: one physics step
+//   alone (50 a second of game time, so about 0.83 a frame) with her standing still.
 // About a fifth of the extras lie along her loop (pick-ups 1.5 m to either side, nodes 3 m), the rest are spread
 // over the island's land with a fixed seed, so every run places the same objects in the same places.
 #include <benchmark/benchmark.h>
@@ -107,7 +110,8 @@ void GatherVolume(World& world, SceneObject& node, glm::vec3 centre, float radiu
 }
 
 // One resource node as the island's props are made, with its behaviour and a kinematic body.
-void AddNode(World& world, SceneObject& group, NodeKind kind, const Look& look, glm::vec3 at, float yaw) {
+void AddNode(World& world, SceneObject& group, NodeKind kind, const Look& look, glm::vec3 at, float yaw,
+             bool kinematic) {
   static const char* const kNames[] = {"FruitTree", "Stone", "RoundTree", "Rock"};
   SceneObject& o = world.CreateObject(kNames[int(kind)], &group);
   o.transform().localPosition = at;
@@ -116,7 +120,7 @@ void AddNode(World& world, SceneObject& group, NodeKind kind, const Look& look, 
     r.mesh = look.mesh;
     r.material = look.material;
   });
-  o.AddComponent<RigidBody>([](RigidBody& b) { b.isKinematic = true; });
+  if (kinematic) o.AddComponent<RigidBody>([](RigidBody& b) { b.isKinematic = true; });
   switch (kind) {
     case NodeKind::FruitTree:
     case NodeKind::RoundTree:
@@ -175,7 +179,8 @@ glm::vec3 Across(const std::vector<glm::vec3>& lap, size_t i) {
   return length > 1e-4f ? side / length : glm::vec3(1, 0, 0);
 }
 
-// Adds the extras: `what` 1 the nodes, 2 the pick-ups, 3 both. Returns how many objects were added.
+// Adds the extras: `what` bit 1 the nodes, bit 2 the pick-ups; bit 4 leaves the nodes' kinematic bodies out (static
+// nodes, as the island's own props are). Returns how many objects were added.
 int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
   TerrainCollider* terrain = world.FindComponent<TerrainCollider>();
   if (!terrain || !terrain->heightField || lap.empty()) return 0;
@@ -204,7 +209,7 @@ int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
       // Fruit trees and stones three in every four; general nodes the rest.
       const NodeKind kind = NodeKind(k % 4);
       const glm::vec3 at = k < kNodesOnLoop ? onLoop(k, kNodesOnLoop, 3.0f) : landPoint();
-      AddNode(world, group, kind, looks[int(kind)], at, random.Range(0, 6.283f));
+      AddNode(world, group, kind, looks[int(kind)], at, random.Range(0, 6.283f), !(what & 4));
       ++added;
     }
   }
@@ -220,21 +225,31 @@ int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
   return added;
 }
 
+// A run of the scene with the extras of `what`, her walk started, the new objects started and settled.
+struct ItemsRun {
+  explicit ItemsRun(int what) : run(true) {
+    static const std::vector<glm::vec3> recorded = RecordLap();
+    lap = &recorded;
+    World& world = *run.world;
+    StartWalk(world);
+    added = AddExtras(world, recorded, what);
+    if (SceneObject* reach = world.FindWithTag("ItemTrigger")) counter = &reach->AddComponent<ReachCounter>();
+    for (int i = 0; i < 10; ++i) world.Step(kStep);
+  }
+  BrakmoorRun run;
+  const std::vector<glm::vec3>* lap = nullptr;
+  ReachCounter* counter = nullptr;
+  int added = 0;
+};
+
 void BM_BrakmoorItemsFrame(benchmark::State& state) {
-  static const std::vector<glm::vec3> lap = RecordLap();
-  const int what = int(state.range(0));
-  BrakmoorRun run(true);
-  World& world = *run.world;
-  StartWalk(world);
-  const int added = AddExtras(world, lap, what);
-  SceneObject* reach = world.FindWithTag("ItemTrigger");
-  if (!reach) {
+  ItemsRun items(int(state.range(0)));
+  World& world = *items.run.world;
+  if (!items.counter) {
     state.SkipWithError("no reach volume in the scene");
     return;
   }
-  ReachCounter& counter = reach->AddComponent<ReachCounter>();
-  // The new objects start, settle and meet her reach once before the timing starts.
-  for (int i = 0; i < 10; ++i) world.Step(kStep);
+  ReachCounter& counter = *items.counter;
   counter.enters = counter.exits = 0;
   double slowest = 0;
   long frames = 0;
@@ -244,19 +259,57 @@ void BM_BrakmoorItemsFrame(benchmark::State& state) {
     slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     ++frames;
   }
+  const std::vector<glm::vec3>& lap = *items.lap;
   const double gameSeconds = double(frames) * kStep;
   double lapLength = 0;
   for (size_t i = 1; i < lap.size(); ++i) lapLength += glm::distance(lap[i - 1], lap[i]);
-  state.counters["added"] = added;
+  state.counters["added"] = items.added;
   state.counters["lapM"] = lapLength;
   state.counters["lapGapM"] = glm::distance(lap.front(), lap.back());
   state.counters["entersPerS"] = double(counter.enters) / gameSeconds;
   state.counters["exitsPerS"] = double(counter.exits) / gameSeconds;
   state.counters["slowestUs"] = slowest * 1e6;
-  state.counters["triggerPairs"] = double(run.physics.TriggerPairCount());
-  state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
+  state.counters["triggerPairs"] = double(items.run.physics.TriggerPairCount());
+  state.counters["drawCalls"] = items.run.rendering->Packet().stats.drawCalls;
 }
-BENCHMARK(BM_BrakmoorItemsFrame)->ArgName("extras")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->MinTime(3);
+BENCHMARK(BM_BrakmoorItemsFrame)
+    ->ArgName("extras")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3);
+
+// The two parts of a frame the extras reach most: the render packet alone, and one physics step alone with the
+// world otherwise still (she stands where the walk left her).
+void BM_BrakmoorItemsPacket(benchmark::State& state) {
+  ItemsRun items(int(state.range(0)));
+  for (auto _ : state) items.run.rendering->BuildPacket(*items.run.world);
+  state.counters["drawCalls"] = items.run.rendering->Packet().stats.drawCalls;
+}
+BENCHMARK(BM_BrakmoorItemsPacket)->ArgName("extras")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_BrakmoorItemsPhysicsStep(benchmark::State& state) {
+  ItemsRun items(int(state.range(0)));
+  World& world = *items.run.world;
+  world.input().SetAxis("Vertical", 0);
+  world.input().SetAxis("Mouse X", 0);
+  for (int i = 0; i < 60; ++i) world.Step(kStep);
+  for (auto _ : state) items.run.physics.PhysicsStep(world, world.clock().fixedDeltaTime);
+  state.counters["triggerPairs"] = double(items.run.physics.TriggerPairCount());
+}
+BENCHMARK(BM_BrakmoorItemsPhysicsStep)
+    ->ArgName("extras")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
