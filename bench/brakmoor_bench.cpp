@@ -16,6 +16,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
+#include "bench/brakmoor_run.h"
 #include "bench/frame_timer.h"
 #include "platform/backends/window/window_backend.h"
 #include "platform/core/input_bindings.h"
@@ -36,49 +37,7 @@ using namespace veloria;
 
 namespace {
 
-// The services of a run as the game makes them, made before the world and outliving it.
-struct Run {
-  explicit Run(bool headless) : audio(true, true) {
-    Log::SetEchoToStderr(false);
-    const auto dir = std::filesystem::temp_directory_path() / "veloria-brakmoor-bench";
-    std::filesystem::create_directories(dir);
-    std::string error;
-    store = KeyValueStore::Open(dir, &error);
-    world = std::make_unique<World>();
-    world->input().SetBindings(InputBindings::Defaults());
-    world->AddSystem(&audio);
-    world->AddSystem(&navigation);
-    world->AddSystem(&animation);
-    world->AddSystem(&physics);
-    Services& s = world->Services();
-    s.store = store.get();
-    s.settings = &settings;
-    s.audio = &audio;
-    s.resources = &audio.Resources();
-    s.navigation = &navigation;
-    s.animation = &animation;
-    s.physics = &physics;
-    s.ads = &ads;
-    s.headless = headless;
-    ui = std::make_unique<UiSystem>(*world);
-    tweens = std::make_unique<TweenSystem>(*world);
-    painting = std::make_unique<PaintSystem>(*world);
-    rendering = std::make_unique<RenderSystem>(*world);
-  }
-  ~Run() { world->Clear(); }
-  Settings settings;
-  std::unique_ptr<KeyValueStore> store;
-  AdService ads;
-  AudioSystem audio;
-  NavigationSystem navigation;
-  AnimationSystem animation;
-  PhysicsSystem physics;
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  std::unique_ptr<TweenSystem> tweens;
-  std::unique_ptr<PaintSystem> painting;
-  std::unique_ptr<RenderSystem> rendering;
-};
+using Run = BrakmoorRun;
 
 void BM_BrakmoorHeadlessFrame(benchmark::State& state) {
   Run run(true);
