@@ -1,11 +1,13 @@
 // What the items half of Brakmoor costs per headless frame: the real "Brakmoor" scene with 200 extra resource nodes
-// (fruit trees and stones that count hits, each a kinematic body with its trunk or rock collider and a gather
-// volume; and general nodes, round trees and rocks, each a kinematic body with a solid collider) and 500 pick-ups
+// (fruit trees and stones that count hits, each with its trunk or rock collider and its gather trigger on the node
+// itself, as the island makes them; and general nodes, round trees and rocks, each with a solid collider) and 500
+// pick-ups
 // made from the drop templates ("WoodDrop", "AppleDrop", ... every kind in turn), while the survivor walks a loop
 // of about 50 m past a band of them, so her reach volume enters and leaves their triggers all the time.
 // - BM_BrakmoorItemsFrame/extras:0 the scene alone on the same walk, /extras:1 with the nodes only, /extras:2 with
-//   the pick-ups only, /extras:3 with both; /extras:5 and /extras:7 are 1 and 3 with static nodes (no kinematic
-//   bodies), to show what the bodies cost. The goal for /extras:3 is at most 1 ms a frame (Release, headless).
+//   the pick-ups only, /extras:3 with both; /extras:5 and /extras:7 are 1 and 3 with each node on a kinematic
+//   body, to show what bodies on still nodes would cost. The goal for /extras:3 is at most 1 ms a frame (Release,
+//   headless).
 //   Counters: the reach's trigger enters and leaves per second of game time (so the walk is seen to work), the
 //   slowest frame, and the trigger pairs live at the end.
 // - BM_BrakmoorItemsPacket/extras: the render packet alone; BM_BrakmoorItemsPhysicsStep/extras: one physics step
@@ -100,16 +102,15 @@ Look LookOf(World& world, const char* prop) {
 enum class NodeKind { FruitTree, Stone, RoundTree, Rock };
 
 // The trigger she stands in to work a fruit tree or a stone.
-void GatherVolume(World& world, SceneObject& node, glm::vec3 centre, float radius) {
-  SceneObject& v = world.CreateObject("GatherVolume", &node);
-  v.transform().localPosition = centre;
-  v.AddComponent<SphereCollider>([&](SphereCollider& s) {
+void GatherVolume(World&, SceneObject& node, glm::vec3 centre, float radius) {
+  node.AddComponent<SphereCollider>([&](SphereCollider& s) {
     s.isTrigger = true;
+    s.center = centre;
     s.radius = radius;
   });
 }
 
-// One resource node as the island's props are made, with its behaviour and a kinematic body.
+// One resource node as the island's props are made, with its behaviour (and a kinematic body when asked).
 void AddNode(World& world, SceneObject& group, NodeKind kind, const Look& look, glm::vec3 at, float yaw,
              bool kinematic) {
   static const char* const kNames[] = {"FruitTree", "Stone", "RoundTree", "Rock"};
@@ -179,8 +180,8 @@ glm::vec3 Across(const std::vector<glm::vec3>& lap, size_t i) {
   return length > 1e-4f ? side / length : glm::vec3(1, 0, 0);
 }
 
-// Adds the extras: `what` bit 1 the nodes, bit 2 the pick-ups; bit 4 leaves the nodes' kinematic bodies out (static
-// nodes, as the island's own props are). Returns how many objects were added.
+// Adds the extras: `what` bit 1 the nodes, bit 2 the pick-ups; bit 4 puts each node on a kinematic body. Returns
+// how many objects were added.
 int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
   TerrainCollider* terrain = world.FindComponent<TerrainCollider>();
   if (!terrain || !terrain->heightField || lap.empty()) return 0;
@@ -209,7 +210,7 @@ int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
       // Fruit trees and stones three in every four; general nodes the rest.
       const NodeKind kind = NodeKind(k % 4);
       const glm::vec3 at = k < kNodesOnLoop ? onLoop(k, kNodesOnLoop, 3.0f) : landPoint();
-      AddNode(world, group, kind, looks[int(kind)], at, random.Range(0, 6.283f), !(what & 4));
+      AddNode(world, group, kind, looks[int(kind)], at, random.Range(0, 6.283f), (what & 4) != 0);
       ++added;
     }
   }
