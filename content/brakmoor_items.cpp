@@ -144,6 +144,8 @@ VELORIA_TEMPLATE("GoldArrow") { BuildShotArrow(root, true); }
 VELORIA_TEMPLATE("SwordEquip") {
   root.name = "Sword";
   BuildTool<EquipToolSword>(root, &BuildSwordModel);
+  // Her sword's swings also hack gold from veins and wood from piles.
+  if (EquipToolSword* sword = root.GetComponent<EquipToolSword>()) sword->doesGatherresources = true;
 }
 VELORIA_TEMPLATE("AxeEquip") {
   root.name = "Axe";

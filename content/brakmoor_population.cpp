@@ -1,6 +1,6 @@
 // Populates the built island of Brakmoor with what the survivor gathers, picks up and uses, with a fixed seed.
-// In order: the fruit trees and stones become resource nodes (a kinematic body on each routes its gather volume's
-// trigger calls to the node; a third of the fruit trees bear pears), the camp beside the start claims its flat
+// In order: the fruit trees and stones become resource nodes (each hears the survivor through the gather trigger
+// it carries; a third of the fruit trees bear pears), the camp beside the start claims its flat
 // ground, gold veins and wood piles take their places on the hills, beaches and forest edges, crystals gather in
 // clusters on the hills and in clearings, and last the items lying about: fruit under the fruit trees, water by
 // the shore, medicine, meat and arrows at the cold rings of old camps, gold on the hills, wood and stone here and
@@ -21,7 +21,6 @@
 #include "platform/core/log.h"
 #include "platform/media/noise.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/rigid_body.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderers.h"
 #include "survival/items/interaction.h"
@@ -157,16 +156,11 @@ std::shared_ptr<Mesh> PearTreeMesh(const std::shared_ptr<Mesh>& appleTree) {
 void MakeResourceNodes(Placer& p, BrakmoorPopulation& made) {
   const auto wood = BrakmoorItem("WoodItem"), apple = BrakmoorItem("AppleItem"), pear = BrakmoorItem("PearItem");
   const auto stone = BrakmoorItem("StoneItem"), gold = BrakmoorItem("GoldItem");
-  auto kinematic = [](RigidBody& r) {
-    r.isKinematic = true;
-    r.useGravity = false;
-  };
   std::shared_ptr<Mesh> pearMesh;
   for (size_t i = 0; i < p.island.fruitTrees.size(); ++i) {
     SceneObject* tree = p.island.fruitTrees[i].Get();
     if (!tree) continue;
     const bool pears = i % 3 == 1;
-    tree->AddComponent<RigidBody>(kinematic);
     tree->AddComponent<ResourceFruitTree>([&](ResourceFruitTree& t) {
       t.itemToGive1 = wood;
       t.CapacityItem1 = 3;
@@ -187,7 +181,6 @@ void MakeResourceNodes(Placer& p, BrakmoorPopulation& made) {
   for (const Ref<SceneObject>& ref : p.island.stones) {
     SceneObject* node = ref.Get();
     if (!node) continue;
-    node->AddComponent<RigidBody>(kinematic);
     node->AddComponent<ResourceStone>([&](ResourceStone& s) {
       s.itemToGive1 = stone;
       s.CapacityItem1 = 3;

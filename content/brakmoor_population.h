@@ -1,8 +1,8 @@
 // What lives on the island of Brakmoor besides its scenery: the fruit trees and stones made into resource nodes,
 // gold veins and piles of driftwood and dead wood that the sword works, items lying about to be picked up, blue
 // and health crystals, and a small camp beside the start with a crafting table, a bed and a campfire. Everything
-// is placed with a fixed seed, so every run is the same; apart from the nodes' kinematic bodies (which route their
-// gather triggers to the node) and what the templates bring, it is static and costs nothing per frame.
+// is placed with a fixed seed, so every run is the same; apart from what the templates bring, it is static (no
+// bodies) and costs nothing per frame.
 #pragma once
 
 #include <glm/glm.hpp>

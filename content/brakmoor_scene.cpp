@@ -15,6 +15,7 @@
 #include "content/brakmoor_scene.h"
 #include "content/brakmoor_island.h"
 #include "content/brakmoor_items.h"
+#include "content/brakmoor_population.h"
 #include "content/scene_kit.h"
 #include "content/survival_sounds.h"
 #include "content/survivor_anim.h"
@@ -298,6 +299,7 @@ VELORIA_SCENE("Brakmoor") {
   Layers::SetName(kPlayerLayer, "Player");
   RegisterBrakmoorItems();
   const BrakmoorIsland island = BuildBrakmoorIsland(world);
+  PopulateBrakmoor(world, island);
   AddDayNight(world, island, 720, 0.12f);
 
   // Mireth, the survivor.

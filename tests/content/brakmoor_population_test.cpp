@@ -173,7 +173,7 @@ TEST_F(BrakmoorPopulationTest, TwoBuildsPlaceEverythingInTheSamePlaces) {
   EXPECT_EQ(made().campCentre, again.population.campCentre);
 }
 
-TEST_F(BrakmoorPopulationTest, FruitTreesAndStonesAreNodesWithAKinematicBodyOverTheirGatherTrigger) {
+TEST_F(BrakmoorPopulationTest, FruitTreesAndStonesAreStillNodesWithTheirValues) {
   struct Case {
     const char* kind;
     const std::vector<Ref<SceneObject>>* list;
@@ -208,25 +208,17 @@ TEST_F(BrakmoorPopulationTest, FruitTreesAndStonesAreNodesWithAKinematicBodyOver
       } else {
         EXPECT_EQ(r->itemToGive2, gold);
       }
-      const RigidBody* body = node->GetComponent<RigidBody>();
-      ASSERT_NE(body, nullptr);
-      EXPECT_TRUE(body->isKinematic);
-      const SceneObject* volume = node->FindChild("GatherVolume");
-      ASSERT_NE(volume, nullptr);
-      const SphereCollider* trigger = volume->GetComponent<SphereCollider>();
-      ASSERT_NE(trigger, nullptr);
-      EXPECT_TRUE(trigger->isTrigger);
-      EXPECT_EQ(trigger->AttachedBody(), body) << "the gather volume reports to the node through its body";
+      EXPECT_EQ(node->GetComponent<RigidBody>(), nullptr) << "a still node needs no body";
     }
   }
   EXPECT_EQ(pears, made().pearTrees);
-  // Apart from the nodes' bodies, everything placed is static.
+  // Everything placed is static.
   int bodies = 0;
   world().ForEachObject([&](SceneObject& o) {
     bodies += int(o.GetComponents<RigidBody>().size());
     return true;
   });
-  EXPECT_EQ(size_t(bodies), made().fruitTrees.size() + made().stones.size());
+  EXPECT_EQ(bodies, 0);
 }
 
 TEST_F(BrakmoorPopulationTest, GoldVeinsAndWoodPilesAreGeneralNodesTheSwordsRayMeets) {
