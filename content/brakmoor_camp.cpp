@@ -129,6 +129,7 @@ void AddBrakmoorCamp(World& world, SceneObject& hero, const SurvivorModel& model
     for (size_t i = 0; i < win.crafting.recipes.size() && i < crafting.size(); ++i) {
       const BrakmoorRecipeWidget& w = win.crafting.recipes[i];
       if (!w.button) continue;
+      w.button->Object().name = crafting[i]->name;  // scripts press a card by its recipe's name
       CraftingRecipeUI& ui = w.button->Object().AddComponent<CraftingRecipeUI>([&](CraftingRecipeUI& u) {
         u.recipe = crafting[i];
         u.backGroundImage = w.backGroundImage;
@@ -165,6 +166,7 @@ void AddBrakmoorCamp(World& world, SceneObject& hero, const SurvivorModel& model
     for (size_t i = 0; i < win.building.recipes.size() && i < building.size(); ++i) {
       const BrakmoorRecipeWidget& w = win.building.recipes[i];
       if (!w.button) continue;
+      w.button->Object().name = building[i]->name;
       BuildingRecipeUI& ui = w.button->Object().AddComponent<BuildingRecipeUI>([&](BuildingRecipeUI& u) {
         u.recipe = building[i];
         u.backGroundImage = w.backGroundImage;
@@ -185,8 +187,8 @@ void AddBrakmoorCamp(World& world, SceneObject& hero, const SurvivorModel& model
   // Looking at things and acting on them, crystals, the prompt they share.
   if (Label* prompt = win.promptText.Get()) prompt->Object().AddComponent<PromptText>();
   hero.AddComponent<InteractionManager>([&](InteractionManager& m) {
-    // From the camera behind her shoulder to an arm's length past her.
-    m.maxCheckDistance = 6.5f;
+    // From the camera, some four metres behind her, to a few steps past her.
+    m.maxCheckDistance = 8;
     m.layerMask = LayerMask(Layers::DefaultRaycastLayers().value & ~(1u << hero.layer));
     m.prompttext = win.promptText;
   });

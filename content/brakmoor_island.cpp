@@ -498,6 +498,7 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
     n.cellHeight = 0.1f;
     n.maxSlope = 40;
     n.tileSize = 40;
+    n.layerMask = ~(1u << brakmoor::kItemsLayer);
   });
 
   Log::Info("Brakmoor: " + std::to_string(made.trees.size()) + " trees, " + std::to_string(made.fruitTrees.size()) +

@@ -74,6 +74,9 @@ constexpr float kPineTrunkRadius = 0.24f, kRoundTrunkRadius = 0.26f, kFruitTrunk
 constexpr float kTrunkColliderHeight = 3.2f;
 /// Radius of a stone at scale 1 (its collider's).
 constexpr float kStoneRadius = 0.85f;
+/// The physics layer of things lying about to be picked up (items, crystals): seen by the look and the survivor's
+/// reach, left out of the navigation mesh so that small things do not carve it.
+constexpr int kItemsLayer = 9;
 /// How far past a trunk or a stone the gather trigger reaches (metres).
 constexpr float kGatherReach = 1.2f;
 }  // namespace brakmoor

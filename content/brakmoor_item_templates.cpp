@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "content/brakmoor_island.h"
 #include "content/brakmoor_items.h"
 #include "content/brakmoor_props.h"
 #include "platform/core/log.h"
@@ -92,6 +93,7 @@ void BuildDrop(SceneObject& root, const std::string& itemName) {
     return;
   }
   root.name = item->displayName;
+  root.layer = brakmoor::kItemsLayer;
   model->build(root.GetWorld(), &root);
   SolidBox(root, model->size);
   ReachTrigger(root, 0.9f);
@@ -185,6 +187,7 @@ void BuildPiece(SceneObject& root, const char* piece) {
   World& world = root.GetWorld();
   SceneObject& model = build(world, &root, nullptr);
   root.name = piece;
+  model.name = std::string(piece) + "Model";
   if (std::string(piece) == "Roof") {
     // The roof reads from its sloped side; it is built turned so that side faces the one who builds it.
     model.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));

@@ -378,6 +378,7 @@ void MakeGeneralNodes(Placer& p, BrakmoorPopulation& made) {
 SceneObject& Crystal(Placer& p, SceneObject& group, bool blue, glm::vec2 at) {
   SceneObject& o = p.world.CreateObject(blue ? "BlueCrystal" : "HealthCrystal", &group);
   o.tag = blue ? "Crystal" : "Health";
+  o.layer = brakmoor::kItemsLayer;
   o.transform().localPosition = {at.x, p.Height(at.x, at.y) - 0.03f, at.y};
   o.transform().localRotation = p.RandomYaw();
   SceneObject& model = blue ? BuildBlueCrystalItemModel(p.world, &o) : BuildHealthCrystalItemModel(p.world, &o);

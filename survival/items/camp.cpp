@@ -160,6 +160,9 @@ void Campfire::TakeReach() {
 
 void Campfire::OnTriggerEnter(Collider& other) {
   if (!IsReachVolume(other) || Object().IsBeingDestroyed()) return;
+  // A campfire dropped this frame meets her reach before its scene start: it finds its controls now.
+  if (!prompttext) prompttext = PromptText::FindLabel(GetWorld());
+  if (!CampFireButton) CampFireButton = FindButton(GetWorld(), "CampFireButton");
   isInteract = true;
   TakeReach();
 }
@@ -222,6 +225,9 @@ void Bed::TakeReach() {
 
 void Bed::OnTriggerEnter(Collider& other) {
   if (!IsReachVolume(other) || Object().IsBeingDestroyed()) return;
+  // A bed built this frame meets her reach before its scene start: it finds its controls now.
+  if (!prompttext) prompttext = PromptText::FindLabel(GetWorld());
+  if (!SleepButton) SleepButton = FindButton(GetWorld(), "SleepButton");
   m_inReach = true;
   TakeReach();
 }

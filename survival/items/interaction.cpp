@@ -181,11 +181,15 @@ void InteractionManager::OnInteractInputCF() { Interact(); }
 
 // --- ItemObject ---
 
-void ItemObject::OnStart() {
+void ItemObject::FindControls() {
   World& world = GetWorld();
   if (!prompttext) prompttext = PromptText::FindLabel(world);
   if (!ButtonHand)
     if (SceneObject* hand = world.FindIncludingInactive("Hand")) ButtonHand = hand->GetComponent<Button>();
+}
+
+void ItemObject::OnStart() {
+  FindControls();
   if (!item) Log::Warning(Object().name + ": an item object without an item; it cannot be picked up", kTag);
 }
 
@@ -210,6 +214,8 @@ void ItemObject::OnInteract() {
 
 void ItemObject::OnTriggerEnter(Collider& other) {
   if (!IsReachVolume(other) || Object().IsBeingDestroyed()) return;
+  // An item dropped this frame meets her reach before its scene start: it finds its controls now.
+  FindControls();
   isInteract = true;
   Forget(ItemsInReach(), this);
   ItemsInReach().emplace_back(*this);

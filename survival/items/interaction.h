@@ -103,6 +103,10 @@ class ItemObject : public veloria::Behaviour, public IInteractable {
   void OnTriggerEnter(veloria::Collider& other) override;
   void OnTriggerExit(veloria::Collider& other) override;
   void OnDestroy() override;
+
+ private:
+  /// Finds the prompt label and the hand button when they are not set.
+  void FindControls();
 };
 
 /// Collects the crystals the survivor walks into.

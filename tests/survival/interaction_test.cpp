@@ -214,6 +214,25 @@ TEST_F(InteractionTest, TheLookFollowsTheViewAtItsOwnRate) {
   EXPECT_EQ(SurvivalWorld::PromptShown(*prompt), "Turn On");
 }
 
+TEST_F(InteractionTest, AnItemDroppedIntoHerReachShowsTheHandButtonAtOnce) {
+  BuildSurvivor();
+  auto apple = SurvivalWorld::MakeItem("Apple");
+  SetButtonShown(hand, false);
+  // Made between frames right where her reach is: the physics step meets it before its scene start.
+  SceneObject& dropped = w.world.CreateObject("Apple");
+  dropped.transform().localPosition = glm::vec3(0, 2, 0);
+  dropped.AddComponent<SphereCollider>([](SphereCollider& c) {
+    c.isTrigger = true;
+    c.radius = 0.5f;
+  });
+  dropped.AddComponent<ItemObject>([&](ItemObject& i) { i.item = apple; });
+  w.Frame();
+  EXPECT_EQ(equip->CurrentItem.Get(), &dropped);
+  EXPECT_EQ(SurvivalWorld::ButtonState(*hand), "shown");
+  EXPECT_TRUE(hand->Click());
+  EXPECT_EQ(Units(apple), 1);
+}
+
 TEST_F(InteractionTest, GoldInReachShowsTheHandButtonWhichPicksItUpWithAnInterstitial) {
   BuildSurvivor();
   auto gold = SurvivalWorld::MakeItem("Gold", ItemType::Gold);
