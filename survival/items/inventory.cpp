@@ -190,6 +190,10 @@ void Inventory::AddItem(std::shared_ptr<ItemDatabase> item, int itemQuantity) {
       const int added = std::min(itemQuantity, room);
       stack->quantity = std::max(stack->quantity, 0) + added;
       itemQuantity -= added;
+      if (stack->quantity > item->maxStackamount)
+        Log::Info("the stack of " + ItemName(*item) + " holds " + std::to_string(stack->quantity) + " of " +
+                      std::to_string(item->maxStackamount) + " and takes no more; the next units start a new one",
+                  "survival");
       if (itemQuantity == 0) {
         UpdateUI();
         return;

@@ -146,6 +146,14 @@ TEST_F(InventoryTest, AddingFillsStacksThenEmptySlots) {
     for (const Step& s : c.steps) inventory->AddItem(s.item, s.quantity);
     EXPECT_EQ(Contents(), c.expected);
   }
+  // A stack that passes its maximum says so once, when it does.
+  w.world.Clear();
+  BuildSurvivor();
+  LogLines log;
+  inventory->AddItem(wood, 9);
+  inventory->AddItem(wood, 5);
+  inventory->AddItem(wood, 1);
+  EXPECT_EQ(LogLines::Count(log.lines, {"Wood", "holds 14 of 10"}), 1);
 }
 
 TEST_F(InventoryTest, BadAdditionsLogAndAddNothing) {
