@@ -209,6 +209,7 @@ void EquipBuildingKit::EnterPlacement() {
 }
 
 void EquipBuildingKit::OnDisable() {
+  ReleaseFromAim();
   if (InputSystem* input = inputSystem.Get()) input->isPlacement = false;
   SetActive(arrowPlacement, false);
   ShowButton(BuildingButton, false);
@@ -217,6 +218,7 @@ void EquipBuildingKit::OnDisable() {
 
 void EquipBuildingKit::OnDestroy() {
   DestroyPreview();
+  ReleaseFromAim();
   if (Button* b = BuildingButton.Get()) b->onClick.RemoveListener(m_buildingListener);
   if (Button* b = AttackButton.Get()) b->onClick.RemoveListener(m_attackListener);
   if (instance.Get() == this) instance = nullptr;
@@ -245,8 +247,21 @@ void EquipBuildingKit::TaskOnClickBuildingButton() {
 
 void EquipBuildingKit::TaskOnClickAttackButton() {
   isFinishPlaceObject = true;
+  ReleaseFromAim();
   CurrentPlacementObject = nullptr;
   isFinishPlaceObject = false;
+}
+
+void EquipBuildingKit::HoldOutOfAim(SceneObject& structure) {
+  m_heldLayers.emplace_back(structure, structure.layer);
+  structure.layer = Layers::kIgnoreRaycast;
+  for (const auto& child : structure.Children()) HoldOutOfAim(*child);
+}
+
+void EquipBuildingKit::ReleaseFromAim() {
+  for (const auto& [object, layer] : m_heldLayers)
+    if (SceneObject* o = object.Get()) o->layer = layer;
+  m_heldLayers.clear();
 }
 
 void EquipBuildingKit::DestroyPreview() {
@@ -294,7 +309,9 @@ void EquipBuildingKit::OnAttackInput() {
     if (!structure) why = "its structure could not be made";
   }
   if (structure) {
+    ReleaseFromAim();  // an earlier structure still following stays where it is
     CurrentPlacementObject = structure;
+    HoldOutOfAim(*structure);
     PayCost(*inventory, recipe->cost);
   } else {
     Log::Info(Object().name + ": cannot build " + AssetName(recipe.get()) + ", " + why + "; nothing spent", kTag);

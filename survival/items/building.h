@@ -178,6 +178,11 @@ class EquipBuildingKit : public Equip {
   /// Shows the building button and the arrow, enters placement mode and raises "hold".
   void EnterPlacement();
   void DestroyPreview();
+  /// While a structure follows the aim it is kept out of the aim's ray (on the ignore-raycast layer), or the ray
+  /// would meet its own front and pull it toward the camera; fixing it gives its layers back.
+  void HoldOutOfAim(veloria::SceneObject& structure);
+  void ReleaseFromAim();
+  std::vector<std::pair<veloria::Ref<veloria::SceneObject>, int>> m_heldLayers;
   std::shared_ptr<BuildingRecipe> curRecipe;
   veloria::Ref<buildingPreview> currentBuildingPreview;
   veloria::ListenerId m_buildingListener = 0, m_attackListener = 0;

@@ -26,7 +26,11 @@ class QuarterTurn : public Behaviour {
 };
 
 VELORIA_TEMPLATE("BuildTestKit") { root.AddComponent<EquipBuildingKit>(); }
-VELORIA_TEMPLATE("BuildTestWall") { root.AddComponent<Buildings>(); }
+VELORIA_TEMPLATE("BuildTestWall") {
+  root.AddComponent<Buildings>();
+  root.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {3, 3, 0.3f}; });
+  root.GetWorld().CreateObject("Plank", &root).AddComponent<BoxCollider>();
+}
 VELORIA_TEMPLATE("BuildTestPreview") {
   root.AddComponent<MeshRenderer>();
   SceneObject& part = root.GetWorld().CreateObject("Part", &root);
@@ -211,7 +215,14 @@ TEST_F(BuildingTest, ChoosingBuildsAtTheCrosshairAtOncePaysAndFollowsTheAimUntil
   w.Frame();
   EXPECT_TRUE(Near(wall->transform().Position(), glm::vec3(8, 1, 2)));
   EXPECT_NEAR(std::abs(glm::dot(wall->transform().Rotation(), turned)), 1.f, 1e-5f);
+  // While it follows, the aim's ray passes through it (else the ray would meet its front and pull it closer).
+  const Ray down{glm::vec3(8, 10, 2), glm::vec3(0, -1, 0)};
+  RaycastHit hit;
+  EXPECT_FALSE(Raycast(w.world, down, 20, &hit) && hit.Object() && (hit.Object() == wall || hit.Object()->name == "Plank"));
   attackButton->Click();
+  w.Frame();
+  ASSERT_TRUE(Raycast(w.world, down, 20, &hit)) << "fixed, it is solid to the aim again";
+  EXPECT_TRUE(hit.Object() == wall || hit.Object()->name == "Plank");
   EXPECT_FALSE(kit->CurrentPlacementObject);
   EXPECT_FALSE(kit->isFinishPlaceObject);
   Aim(glm::vec3(-4, 0, -4));
