@@ -216,6 +216,7 @@ TEST_F(BuildingTest, ChoosingBuildsAtTheCrosshairAtOncePaysAndFollowsTheAimUntil
   EXPECT_TRUE(Near(wall->transform().Position(), glm::vec3(8, 1, 2)));
   EXPECT_NEAR(std::abs(glm::dot(wall->transform().Rotation(), turned)), 1.f, 1e-5f);
   // While it follows, the aim's ray passes through it (else the ray would meet its front and pull it closer).
+  w.Frame();  // the physics takes the pose the follow step gave it
   const Ray down{glm::vec3(8, 10, 2), glm::vec3(0, -1, 0)};
   RaycastHit hit;
   EXPECT_FALSE(Raycast(w.world, down, 20, &hit) && hit.Object() && (hit.Object() == wall || hit.Object()->name == "Plank"));
