@@ -1,8 +1,8 @@
-// What the items half of Brakmoor costs per headless frame: the real "Brakmoor" scene with 200 extra resource nodes
+// What the items half of Brakmoor costs per headless frame: the real "Brakmoor" scene filled up to 200 resource nodes
 // (fruit trees and stones that count hits, each with its trunk or rock collider and its gather trigger on the node
 // itself, as the island makes them; and general nodes, round trees and rocks, each with a solid collider) and 500
-// pick-ups
-// made from the drop templates ("WoodDrop", "AppleDrop", ... every kind in turn), while the survivor walks a loop
+// pick-ups and crystals (the scene's own populated ones count toward both; the rest is added, the pick-ups
+// made from the drop templates ("WoodDrop", "AppleDrop", ... every kind in turn)), while the survivor walks a loop
 // of about 50 m past a band of them, so her reach volume enters and leaves their triggers all the time.
 // - BM_BrakmoorItemsFrame/extras:0 the scene alone on the same walk, /extras:1 with the nodes only, /extras:2 with
 //   the pick-ups only, /extras:3 with both; /extras:5 and /extras:7 are 1 and 3 with each node on a kinematic
@@ -33,12 +33,14 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/renderers.h"
+#include "survival/items/interaction.h"
 #include "survival/items/resources.h"
 
 using namespace veloria;
 
 namespace {
 
+/// Resource nodes and pick-ups the scene holds with the extras in (the scene's own count toward these).
 constexpr int kNodes = 200;
 constexpr int kDrops = 500;
 /// Share of the extras laid along her loop.
@@ -201,12 +203,17 @@ int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
     return glm::vec3(p.x, ground.SampleHeight(p.x, p.z), p.z);
   };
   int added = 0;
+  // The scene's own nodes and pick-ups (and crystals) count toward the totals.
+  const int ownNodes = int(world.FindComponents<HitCountResource>(true).size() +
+                           world.FindComponents<ResourcesSurvival>(true).size());
+  const int ownDrops = int(world.FindComponents<ItemObject>(true).size() + world.FindComponents<CrystalData>(true).size());
+  const int nodes = std::max(0, kNodes - ownNodes), drops = std::max(0, kDrops - ownDrops);
   world.BeginBuild();
   if (what & 1) {
     const Look looks[] = {LookOf(world, "FruitTree"), LookOf(world, "Stone"), LookOf(world, "RoundTree"),
                           LookOf(world, "Rock")};
     SceneObject& group = world.CreateObject("ExtraNodes");
-    for (int k = 0; k < kNodes; ++k) {
+    for (int k = 0; k < nodes; ++k) {
       // Fruit trees and stones three in every four; general nodes the rest.
       const NodeKind kind = NodeKind(k % 4);
       const glm::vec3 at = k < kNodesOnLoop ? onLoop(k, kNodesOnLoop, 3.0f) : landPoint();
@@ -216,7 +223,7 @@ int AddExtras(World& world, const std::vector<glm::vec3>& lap, int what) {
   }
   if (what & 2) {
     constexpr int kinds = int(std::size(kDropTemplates));
-    for (int k = 0; k < kDrops; ++k) {
+    for (int k = 0; k < drops; ++k) {
       const glm::vec3 at = k < kDropsOnLoop ? onLoop(k, kDropsOnLoop, 1.5f) : landPoint();
       const glm::quat turn = glm::angleAxis(random.Range(0, 6.283f), glm::vec3(0, 1, 0));
       if (world.Instantiate(kDropTemplates[k % kinds], at + glm::vec3(0, 0.2f, 0), turn)) ++added;
