@@ -189,7 +189,7 @@ void BuildPiece(SceneObject& root, const char* piece) {
   root.name = piece;
   model.name = std::string(piece) + "Model";
   if (std::string(piece) == "Roof") {
-    // The roof reads from its sloped side; it is built turned so that side faces the one who builds it.
+    // The roof reads best from its sloped side; it is built turned half round, as its preview is.
     model.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
   }
   const Bounds size = PropBounds(root);
@@ -211,7 +211,8 @@ void BuildPiece(SceneObject& root, const char* piece) {
     SceneObject& ramp = world.CreateObject("Ramp", &root);
     ramp.transform().localPosition = size.Center() - glm::vec3(0, 0.1f, 0);
     ramp.transform().localRotation = glm::angleAxis(std::atan2(rise, run), glm::vec3(1, 0, 0));
-    ramp.AddComponent<BoxCollider>([&](BoxCollider& b) { b.size = {size.Size().x, 0.2f, std::sqrt(run * run + rise * rise)}; });
+    ramp.AddComponent<BoxCollider>(
+        [&](BoxCollider& b) { b.size = {size.Size().x, 0.2f, std::sqrt(run * run + rise * rise)}; });
   } else {
     SolidBox(root, size);
   }
@@ -228,7 +229,8 @@ void BuildPiecePreview(SceneObject& root, const char* piece) {
     BuildCraftingTable(root, looks.canPlace);
   } else if (BuildingPieceBuilder build = FindBuildingPiece(piece)) {
     SceneObject& model = build(world, &root, looks.canPlace);
-    if (std::string(piece) == "Roof") model.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+    if (std::string(piece) == "Roof")
+      model.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
   }
   root.name = std::string(piece) + "Preview";
   const Bounds size = PropBounds(root);

@@ -84,7 +84,8 @@ void Inventory::OnStart() {
   // The stored outfit first: the survivor is dressed before anything else is shown.
   SelectClothes = 0;
   if (KeyValueStore* store = GetWorld().Services().store; store && store->HasKey(kSelectClothesKey)) {
-    const int64_t stored = store->KindOf(kSelectClothesKey) == StoreKind::Int ? store->GetInt(kSelectClothesKey, 0) : -1;
+    const int64_t stored =
+        store->KindOf(kSelectClothesKey) == StoreKind::Int ? store->GetInt(kSelectClothesKey, 0) : -1;
     if (stored >= 0 && stored < kOutfitCount) {
       SelectClothes = static_cast<int>(stored);
     } else {
@@ -341,7 +342,8 @@ void Inventory::Toggle() {
 bool Inventory::isOpen() const { return inventoryWindow ? inventoryWindow->ActiveSelf() : isShowInventory; }
 
 void Inventory::ToggleCursor(bool toggle) {
-  GetWorld().input().cursor = toggle ? CursorState{CursorLockMode::None, true} : CursorState{CursorLockMode::Locked, false};
+  GetWorld().input().cursor =
+      toggle ? CursorState{CursorLockMode::None, true} : CursorState{CursorLockMode::Locked, false};
 }
 
 // --- The detail panel ---
@@ -407,7 +409,8 @@ void Inventory::SelectItem(int index) {
 void Inventory::ClearSelectedItemWindow() {
   selectedItem = nullptr;
   selectedItemIndex = -1;
-  for (const Ref<Label>* label : {&selectedItemName, &selectedItemDescription, &selectedItemStatName, &selectedItemStatValue})
+  for (const Ref<Label>* label :
+       {&selectedItemName, &selectedItemDescription, &selectedItemStatName, &selectedItemStatValue})
     SetText(*label, {});
   for (const Ref<SceneObject>* button : {&useButton, &equipButton, &unequipButton, &dropButton, &swapCoinsButton,
                                          &UseGoldArrowButton, &UnusedGoldArrowButton})
@@ -527,8 +530,9 @@ void Inventory::OnUnusedGoldArrowButton() {
 // --- Outfits ---
 
 std::array<Ref<SceneObject>*, 21> Inventory::Outfits() {
-  return {&ClothesA, &ClothesB, &ClothesC, &ClothesD, &ClothesE, &ClothesF, &ClothesG, &ClothesH, &ClothesI, &ClothesJ, &ClothesK,
-          &ClothesL, &ClothesM, &ClothesN, &ClothesO, &ClothesP, &ClothesQ, &ClothesR, &ClothesS, &ClothesT, &ClothesU};
+  return {&ClothesA, &ClothesB, &ClothesC, &ClothesD, &ClothesE, &ClothesF, &ClothesG,
+          &ClothesH, &ClothesI, &ClothesJ, &ClothesK, &ClothesL, &ClothesM, &ClothesN,
+          &ClothesO, &ClothesP, &ClothesQ, &ClothesR, &ClothesS, &ClothesT, &ClothesU};
 }
 
 void Inventory::OnClothes(int index) {

@@ -41,8 +41,11 @@ struct PanelScene {
           s.quantityText = text;
         }));
       }
-      auto label = [&](const char* name) { return Ref<Label>(w.world.CreateObject(name, &window).AddComponent<Label>()); };
-      Ref<Label> name = label("Name"), description = label("Description"), stats = label("Stats"), values = label("Values");
+      auto label = [&](const char* name) {
+        return Ref<Label>(w.world.CreateObject(name, &window).AddComponent<Label>());
+      };
+      Ref<Label> name = label("Name"), description = label("Description"), stats = label("Stats"),
+                 values = label("Values");
       for (const char* b : kButtons) buttons[b] = w.world.CreateObject(b, &window);
       arrowHeadIcon = &w.world.CreateObject("ArrowHeadIcon", &window);
       coinLabel = &w.world.CreateObject("GoldCoinsStatusText", &w.CanvasObject()).AddComponent<Label>();
@@ -54,7 +57,8 @@ struct PanelScene {
       drop = &w.world.CreateObject("DropPoint");
       drop->transform().localPosition = glm::vec3(1, 0, 2);
       SceneObject& survivor = w.MakeSurvivor();
-      for (int i = 0; i < kOutfitCount; ++i) outfits.push_back(w.world.CreateObject(std::string("Outfit") + OutfitLetter(i), &survivor));
+      for (int i = 0; i < kOutfitCount; ++i)
+        outfits.push_back(w.world.CreateObject(std::string("Outfit") + OutfitLetter(i), &survivor));
       needs = &survivor.AddComponent<PlayerNeeds>();
       inventory = &survivor.AddComponent<Inventory>([&](Inventory& inv) {
         inv.uiSlots = ui;
@@ -72,10 +76,10 @@ struct PanelScene {
         inv.UseGoldArrowButton = buttons["UseGold"];
         inv.UnusedGoldArrowButton = buttons["StopGold"];
         inv.ArrowHeadIcon = arrowHeadIcon;
-        Ref<SceneObject>* fields[] = {&inv.ClothesA, &inv.ClothesB, &inv.ClothesC, &inv.ClothesD, &inv.ClothesE, &inv.ClothesF,
-                                      &inv.ClothesG, &inv.ClothesH, &inv.ClothesI, &inv.ClothesJ, &inv.ClothesK, &inv.ClothesL,
-                                      &inv.ClothesM, &inv.ClothesN, &inv.ClothesO, &inv.ClothesP, &inv.ClothesQ, &inv.ClothesR,
-                                      &inv.ClothesS, &inv.ClothesT, &inv.ClothesU};
+        Ref<SceneObject>* fields[] = {
+            &inv.ClothesA, &inv.ClothesB, &inv.ClothesC, &inv.ClothesD, &inv.ClothesE, &inv.ClothesF, &inv.ClothesG,
+            &inv.ClothesH, &inv.ClothesI, &inv.ClothesJ, &inv.ClothesK, &inv.ClothesL, &inv.ClothesM, &inv.ClothesN,
+            &inv.ClothesO, &inv.ClothesP, &inv.ClothesQ, &inv.ClothesR, &inv.ClothesS, &inv.ClothesT, &inv.ClothesU};
         for (int i = 0; i < kOutfitCount; ++i) *fields[i] = outfits[i];
       });
       manager = &survivor.AddComponent<EquipManager>();
