@@ -342,8 +342,19 @@ void Inventory::Toggle() {
 bool Inventory::isOpen() const { return inventoryWindow ? inventoryWindow->ActiveSelf() : isShowInventory; }
 
 void Inventory::ToggleCursor(bool toggle) {
-  GetWorld().input().cursor =
-      toggle ? CursorState{CursorLockMode::None, true} : CursorState{CursorLockMode::Locked, false};
+  CursorState& cursor = GetWorld().input().cursor;
+  const CursorState freed{CursorLockMode::None, true};
+  if (toggle) {
+    // The pointer as the game plays with it is given back when the windows close.
+    if (!m_pointerFreed) m_playCursor = cursor;
+    m_pointerFreed = true;
+    cursor = freed;
+    return;
+  }
+  // Back to the view: locked, unless the scene plays with a free pointer (mouse-look with a held button and a
+  // HUD the mouse presses), which it gets back as it was.
+  cursor = m_pointerFreed ? m_playCursor : CursorState{CursorLockMode::Locked, false};
+  m_pointerFreed = false;
 }
 
 // --- The detail panel ---

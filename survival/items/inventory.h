@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/widgets.h"
@@ -109,7 +110,8 @@ class Inventory : public veloria::Behaviour {
   void Toggle();
   /// Whether the window is shown.
   bool isOpen() const;
-  /// Frees the pointer (true) or locks it to the view (false).
+  /// Frees the pointer (true), or gives it back to the view (false): as the game played with it before it was
+  /// freed, locked when it was never freed.
   void ToggleCursor(bool toggle);
   /// The detail panel's buttons: use a consumable, equip or unequip, drop one unit, swap a gold unit for a coin,
   /// choose or unchoose gold arrows as the bow's ammunition.
@@ -175,4 +177,7 @@ class Inventory : public veloria::Behaviour {
   int currentEquipIndex = 0;
   std::shared_ptr<ItemSlot> selectedItem;
   int selectedItemIndex = -1;
+  /// The pointer as the game played with it when a window freed it.
+  veloria::CursorState m_playCursor{veloria::CursorLockMode::Locked, false};
+  bool m_pointerFreed = false;
 };

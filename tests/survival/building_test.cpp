@@ -195,6 +195,7 @@ TEST_F(BuildingTest, ChoosingBuildsAtTheCrosshairAtOncePaysAndFollowsTheAimUntil
   EXPECT_EQ(widgetParts[0].icon->sprite, AssetRegistry::Find<BuildingRecipe>("Wall")->icon);
   EXPECT_EQ(widgetParts[0].costs[1]->Object().GetComponentInChildren<Label>(true)->text, "1");
   Aim(glm::vec3(5, 0, 7));
+  w.world.input().cursor = CursorState{CursorLockMode::Locked, false};  // the game plays with it locked
   inventory->ToggleCursor(true);
 
   widgets[0]->OnClickButton();

@@ -291,18 +291,28 @@ TEST_F(InventoryPanelTest, ToggleOpensAndClosesTheWindowWithThePointer) {
   inventory->onCloseInventory.AddListener([&] { ++closed; });
   inventory->AddItem(Item("Wood", ItemType::Resource), 1);
   EXPECT_FALSE(inventory->isOpen());
+  // The game plays with the pointer locked to the view: opening frees it, closing locks it again.
+  w.world.input().cursor = CursorState{CursorLockMode::Locked, false};
   inventory->Toggle();
   EXPECT_TRUE(inventory->isOpen());
   EXPECT_TRUE(inventory->isShowInventory);
-  EXPECT_EQ(w.world.input().cursor.lockState, CursorLockMode::None);
+  EXPECT_EQ(w.world.input().cursor, (CursorState{CursorLockMode::None, true}));
   inventory->SelectItem(0);
   inventory->Toggle();
   EXPECT_FALSE(inventory->isOpen());
-  EXPECT_EQ(w.world.input().cursor.lockState, CursorLockMode::Locked);
+  EXPECT_EQ(w.world.input().cursor, (CursorState{CursorLockMode::Locked, false}));
   inventory->Toggle();
   EXPECT_EQ(inventory->SelectedItemIndex(), -1) << "opening clears the panel";
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(closed, 1);
+  // A game played with a free pointer (mouse-look with a held button) gets it back free, not locked.
+  inventory->Toggle();
+  w.world.input().cursor = CursorState{CursorLockMode::None, true};
+  inventory->Toggle();
+  inventory->Toggle();
+  EXPECT_EQ(w.world.input().cursor, (CursorState{CursorLockMode::None, true}));
+  inventory->ToggleCursor(false);  // closing without having freed it locks it, as before
+  EXPECT_EQ(w.world.input().cursor, (CursorState{CursorLockMode::Locked, false}));
 }
 
 TEST_F(InventoryPanelTest, TheStoredOutfitIsWornAndTheSelectButtonsChangeIt) {
