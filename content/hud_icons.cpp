@@ -10,45 +10,22 @@
 #include <string>
 
 #include "platform/core/asset.h"
+#include "content/icon_shapes.h"
 #include "platform/media/noise.h"
 
 namespace veloria {
 
 namespace {
 
+using namespace icon_shapes;
 using glm::vec2;
 using glm::vec4;
 
-// Signed distances in icon units: negative inside.
-float Circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
-
-float Capsule(vec2 p, vec2 a, vec2 b, float r) {
-  const vec2 pa = p - a, ba = b - a;
-  const float h = std::clamp(glm::dot(pa, ba) / std::max(1e-6f, glm::dot(ba, ba)), 0.f, 1.f);
-  return glm::length(pa - ba * h) - r;
+// An icon of this set's size from a shape and its fill.
+std::shared_ptr<Texture> Draw(const std::function<float(vec2)>& shape, const std::function<vec4(vec2, float)>& fill) {
+  return DrawShapeIcon(kHudIconSize, shape, fill);
 }
 
-float Box(vec2 p, vec2 c, vec2 half, float radius) {
-  const vec2 q = glm::abs(p - c) - half + vec2(radius);
-  return glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
-}
-
-float Triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
-  const vec2 e0 = b - a, e1 = c - b, e2 = a - c;
-  const vec2 v0 = p - a, v1 = p - b, v2 = p - c;
-  const vec2 pq0 = v0 - e0 * std::clamp(glm::dot(v0, e0) / glm::dot(e0, e0), 0.f, 1.f);
-  const vec2 pq1 = v1 - e1 * std::clamp(glm::dot(v1, e1) / glm::dot(e1, e1), 0.f, 1.f);
-  const vec2 pq2 = v2 - e2 * std::clamp(glm::dot(v2, e2) / glm::dot(e2, e2), 0.f, 1.f);
-  const float s = e0.x * e2.y - e0.y * e2.x > 0 ? 1.f : -1.f;
-  const vec2 d = glm::min(glm::min(vec2(glm::dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
-                                   vec2(glm::dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
-                          vec2(glm::dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
-  return -std::sqrt(d.x) * (d.y > 0 ? 1.f : -1.f);
-}
-
-float Ring(vec2 p, vec2 c, float r, float halfWidth) { return std::abs(glm::length(p - c) - r) - halfWidth; }
-
-// Shapes of the icons.
 float SwordShape(vec2 p) {
   const vec2 axis = glm::normalize(vec2(1, 1)), side(-axis.y, axis.x);
   const vec2 guard = vec2(0.31f, 0.31f);
@@ -145,35 +122,6 @@ float DropletShape(vec2 p) {
 float MoonShape(vec2 p) { return std::max(Circle(p, vec2(0.48f, 0.5f), 0.34f), -Circle(p, vec2(0.64f, 0.62f), 0.28f)); }
 
 float CoinShape(vec2 p) { return Circle(p, vec2(0.5f), 0.4f); }
-
-// How much of a pixel a shape covers, from its distance in icon units.
-float Coverage(float distance) { return std::clamp(0.5f - distance * kHudIconSize, 0.f, 1.f); }
-
-// Paints "source over" onto a pixel.
-vec4 Over(vec4 dst, vec4 src) {
-  const float a = src.a + dst.a * (1 - src.a);
-  if (a <= 0) return vec4(0);
-  const glm::vec3 rgb = (glm::vec3(src) * src.a + glm::vec3(dst) * dst.a * (1 - src.a)) / a;
-  return vec4(rgb, a);
-}
-
-// An icon from a shape: a soft dark edge, then the fill (the fill's colour may vary across the icon).
-std::shared_ptr<Texture> Draw(const std::function<float(vec2)>& shape, const std::function<vec4(vec2, float)>& fill) {
-  auto texture = std::make_shared<Texture>(kHudIconSize, kHudIconSize);
-  texture->wrapMode = WrapMode::Clamp;
-  for (int y = 0; y < kHudIconSize; ++y)
-    for (int x = 0; x < kHudIconSize; ++x) {
-      const vec2 p((float(x) + 0.5f) / kHudIconSize, (float(y) + 0.5f) / kHudIconSize);
-      const float d = shape(p);
-      vec4 px(0);
-      px = Over(px, vec4(0.08f, 0.05f, 0.04f, 0.55f * Coverage(d - 0.035f)));
-      const vec4 f = fill(p, d);
-      px = Over(px, vec4(glm::vec3(f), f.a * Coverage(d)));
-      texture->SetPixel(x, y, px);
-    }
-  texture->Apply();
-  return texture;
-}
 
 // A colour lit from the upper left, a little lighter near the shape's top.
 std::function<vec4(vec2, float)> Shaded(vec4 base) {

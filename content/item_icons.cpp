@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "content/icon_shapes.h"
 #include "platform/core/asset.h"
 #include "platform/media/noise.h"
 
@@ -20,6 +21,7 @@ namespace veloria {
 
 namespace {
 
+using namespace icon_shapes;
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
@@ -37,26 +39,12 @@ struct Layer {
 
 // --- Signed distances (negative inside) ---
 
-float Circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
-
-float Capsule(vec2 p, vec2 a, vec2 b, float r) {
-  const vec2 pa = p - a, ba = b - a;
-  const float h = std::clamp(glm::dot(pa, ba) / std::max(1e-6f, glm::dot(ba, ba)), 0.f, 1.f);
-  return glm::length(pa - ba * h) - r;
-}
-
-float Box(vec2 p, vec2 c, vec2 half, float radius = 0) {
-  const vec2 q = glm::abs(p - c) - half + vec2(radius);
-  return glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
-}
-
 float Ellipse(vec2 p, vec2 c, vec2 r, float degrees = 0) {
   const float a = glm::radians(degrees);
   const vec2 d = p - c, q(d.x * std::cos(a) + d.y * std::sin(a), -d.x * std::sin(a) + d.y * std::cos(a));
   return (glm::length(q / r) - 1) * std::min(r.x, r.y);
 }
 
-float Ring(vec2 p, vec2 c, float r, float halfWidth) { return std::abs(glm::length(p - c) - r) - halfWidth; }
 
 float Polygon(vec2 p, const std::vector<vec2>& v) {
   float d = glm::dot(p - v[0], p - v[0]), s = 1;
@@ -509,13 +497,8 @@ std::vector<Layer> Fence() {
 
 // --- Painting ---
 
-float Coverage(float distance) { return std::clamp(0.5f - distance * kItemIconSize, 0.f, 1.f); }
-
-vec4 Over(vec4 dst, vec4 src) {
-  const float a = src.a + dst.a * (1 - src.a);
-  if (a <= 0) return vec4(0);
-  return vec4((vec3(src) * src.a + vec3(dst) * dst.a * (1 - src.a)) / a, a);
-}
+// How much of a pixel of these icons a shape covers.
+float Coverage(float distance) { return icon_shapes::Coverage(distance, kItemIconSize); }
 
 std::shared_ptr<Texture> PaintIcon(const std::vector<Layer>& layers, int seed) {
   auto texture = std::make_shared<Texture>(kItemIconSize, kItemIconSize);

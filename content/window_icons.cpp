@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "content/icon_shapes.h"
 #include "platform/core/asset.h"
 #include "platform/render/texture.h"
 
@@ -16,38 +17,15 @@ namespace veloria {
 
 namespace {
 
+using namespace icon_shapes;
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 
-// Signed distances in icon units: negative inside.
-float Circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
-
-float Capsule(vec2 p, vec2 a, vec2 b, float r) {
-  const vec2 pa = p - a, ba = b - a;
-  const float h = std::clamp(glm::dot(pa, ba) / std::max(1e-6f, glm::dot(ba, ba)), 0.f, 1.f);
-  return glm::length(pa - ba * h) - r;
+// An icon of this set's size from a shape and its fill.
+std::shared_ptr<Texture> Draw(const std::function<float(vec2)>& shape, const std::function<vec4(vec2, float)>& fill) {
+  return DrawShapeIcon(kWindowIconSize, shape, fill);
 }
-
-float Box(vec2 p, vec2 c, vec2 half, float radius) {
-  const vec2 q = glm::abs(p - c) - half + vec2(radius);
-  return glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
-}
-
-float Triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
-  const vec2 e0 = b - a, e1 = c - b, e2 = a - c;
-  const vec2 v0 = p - a, v1 = p - b, v2 = p - c;
-  const vec2 pq0 = v0 - e0 * std::clamp(glm::dot(v0, e0) / glm::dot(e0, e0), 0.f, 1.f);
-  const vec2 pq1 = v1 - e1 * std::clamp(glm::dot(v1, e1) / glm::dot(e1, e1), 0.f, 1.f);
-  const vec2 pq2 = v2 - e2 * std::clamp(glm::dot(v2, e2) / glm::dot(e2, e2), 0.f, 1.f);
-  const float s = e0.x * e2.y - e0.y * e2.x > 0 ? 1.f : -1.f;
-  const vec2 d = glm::min(glm::min(vec2(glm::dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
-                                   vec2(glm::dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
-                          vec2(glm::dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
-  return -std::sqrt(d.x) * (d.y > 0 ? 1.f : -1.f);
-}
-
-float Ring(vec2 p, vec2 c, float r, float halfWidth) { return std::abs(glm::length(p - c) - r) - halfWidth; }
 
 // A point turned about a centre by an angle (radians), for shapes drawn at a slant.
 vec2 Turned(vec2 p, vec2 c, float angle) {
@@ -126,35 +104,6 @@ float ArrowHeadShape(vec2 p) {
   float d = Triangle(p, vec2(0.5f, 0.92f), vec2(0.2f, 0.3f), vec2(0.8f, 0.3f));
   d = std::max(d, -Triangle(p, vec2(0.5f, 0.44f), vec2(0.3f, 0.26f), vec2(0.7f, 0.26f)));
   return std::min(d, Capsule(p, vec2(0.5f, 0.42f), vec2(0.5f, 0.1f), 0.05f));
-}
-
-// How much of a pixel a shape covers, from its distance in icon units.
-float Coverage(float distance) { return std::clamp(0.5f - distance * kWindowIconSize, 0.f, 1.f); }
-
-// Paints "source over" onto a pixel.
-vec4 Over(vec4 dst, vec4 src) {
-  const float a = src.a + dst.a * (1 - src.a);
-  if (a <= 0) return vec4(0);
-  const vec3 rgb = (vec3(src) * src.a + vec3(dst) * dst.a * (1 - src.a)) / a;
-  return vec4(rgb, a);
-}
-
-// An icon from a shape: a soft dark edge, then the fill (whose colour may vary across the icon).
-std::shared_ptr<Texture> Draw(const std::function<float(vec2)>& shape, const std::function<vec4(vec2, float)>& fill) {
-  auto texture = std::make_shared<Texture>(kWindowIconSize, kWindowIconSize);
-  texture->wrapMode = WrapMode::Clamp;
-  for (int y = 0; y < kWindowIconSize; ++y)
-    for (int x = 0; x < kWindowIconSize; ++x) {
-      const vec2 p((float(x) + 0.5f) / kWindowIconSize, (float(y) + 0.5f) / kWindowIconSize);
-      const float d = shape(p);
-      vec4 px(0);
-      px = Over(px, vec4(0.08f, 0.05f, 0.04f, 0.55f * Coverage(d - 0.035f)));
-      const vec4 f = fill(p, d);
-      px = Over(px, vec4(vec3(f), f.a * Coverage(d)));
-      texture->SetPixel(x, y, px);
-    }
-  texture->Apply();
-  return texture;
 }
 
 vec4 White(vec2 p, float) { return vec4(vec3(1.f, 0.98f, 0.94f) * (0.93f + 0.07f * p.y), 1); }
