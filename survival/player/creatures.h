@@ -21,6 +21,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/media/noise.h"
 #include "platform/nav/nav_components.h"
 #include "platform/render/renderers.h"
 #include "survival/player/vitals.h"
@@ -105,6 +106,7 @@ class NPC : public veloria::Behaviour, public IDamagable {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnEnable() override;
   void OnFrame() override;
   void OnTriggerEnter(veloria::Collider& other) override;
 
@@ -115,8 +117,14 @@ class NPC : public veloria::Behaviour, public IDamagable {
   void FleeStep();
   /// Whether the creature may act this frame; logs once why not.
   bool Ready();
+  void SchedulePause();
+  /// Puts down the weapons (colliders tagged "NPCSword" or "ORCWeapon") of a dead creature.
+  void DisarmWeapons();
   veloria::Routine DamageFlash();
+  /// Removes the dead creature once its death state has played.
+  veloria::Routine RemoveAfterDeath();
   veloria::RoutineHandle m_flash;
+  mutable veloria::SeededRandom m_random{1};
   bool m_reportedStuck = false;
   glm::vec3 m_chaseTarget{0};
   bool m_chasing = false;
