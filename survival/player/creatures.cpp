@@ -297,11 +297,18 @@ void NPC::Die() {
 }
 
 Routine NPC::RemoveAfterDeath() {
-  // The death state starts at the animator's next advance; its length is known from the frame after.
-  if (anim) co_await NextFrame();
+  // The death state starts at the animator's next advance: wait until the base layer leaves the state it played
+  // at the lethal hit (a few frames at most, for a controller that has no death state).
   double length = 0;
-  if (Animator* a = anim.Get())
-    length = a->IsInTransition(0) ? a->GetNextStateInfo(0).length : a->GetCurrentStateInfo(0).length;
+  if (Animator* a = anim.Get()) {
+    const std::string before = a->CurrentState();
+    for (int frame = 0; frame < 3; ++frame) {
+      co_await NextFrame();
+      a = anim.Get();
+      if (!a || a->IsInTransition(0) || a->CurrentState() != before) break;
+    }
+    if (a) length = a->IsInTransition(0) ? a->GetNextStateInfo(0).length : a->GetCurrentStateInfo(0).length;
+  }
   const double extra = std::isfinite(delay) ? std::max(0.f, delay) : 0.;
   Destroy(&Object(), std::max(0., length) + extra);
 }
