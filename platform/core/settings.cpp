@@ -249,7 +249,10 @@ bool Settings::LoadFile(const std::string& path, bool required, std::string* err
 void Settings::LoadEnvironment() {
   for (const SettingInfo& s : Known()) {
     if (s.environment.empty()) continue;
-    if (const char* v = std::getenv(s.environment.c_str()); v) Set(s.name, v, SettingSource::Environment);
+    const char* v = std::getenv(s.environment.c_str());
+    // An empty variable clears a text setting; a number or yes/no setting takes it for unset.
+    if (!v || (!*v && s.kind != SettingKind::Text)) continue;
+    Set(s.name, v, SettingSource::Environment);
   }
 }
 
@@ -359,6 +362,8 @@ std::string Settings::Describe() const {
     out += "  " + (s.environment.empty() ? s.name : s.environment);
     if (!s.flag.empty()) out += " (--" + s.flag + ")";
     out += ": " + s.help;
+    if (s.kind == SettingKind::WholeNumber || s.kind == SettingKind::Number)
+      out += ", " + RangeNumber(s.minimum) + " to " + RangeNumber(s.maximum);
     const std::string v = Get(s.name);
     if (s.secret)
       out += v.empty() ? " (not set)" : " (set)";

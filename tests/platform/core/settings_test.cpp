@@ -198,12 +198,16 @@ TEST(SettingsTest, EverySourceIsCheckedAndEveryDefaultIsValid) {
   }
   setenv("VELORIA_HTTP_CONNECT_TIMEOUT", "4294967298", 1);
   setenv("VELORIA_MAX_FPS", "30", 1);
+  setenv("VELORIA_WINDOW_WIDTH", "", 1);  // empty: unset, no warning
   Settings s;
   const std::vector<std::string> warnings = WarningsOf([&] { s.LoadEnvironment(); });
   unsetenv("VELORIA_HTTP_CONNECT_TIMEOUT");
   unsetenv("VELORIA_MAX_FPS");
+  unsetenv("VELORIA_WINDOW_WIDTH");
   EXPECT_EQ(s.GetInt("http_connect_timeout", -1), 0);
   EXPECT_EQ(s.GetInt("max_fps", -1), 30);
+  EXPECT_EQ(s.GetInt("window_width", -1), 1280);
+  EXPECT_NE(s.Describe().find("window width in pixels, 320 to 16384 [1280]"), std::string::npos) << s.Describe();
   ASSERT_EQ(warnings.size(), 1u) << Joined(warnings);
   EXPECT_NE(warnings[0].find("from VELORIA_HTTP_CONNECT_TIMEOUT refused"), std::string::npos) << warnings[0];
   EXPECT_FALSE(s.Set("window_width", "0"));
