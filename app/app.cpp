@@ -40,7 +40,7 @@ int RunMain(int argc, const char* const* argv) {
   std::string error;
   std::optional<CommandLine> cl = ParseCommandLine(argc, argv, &error);
   if (!cl) {
-    std::cerr << "veloria: " << error << "\n";
+    std::cerr << "veloria: " << Log::EscapeControls(error) << "\n";
     return 2;
   }
   if (cl->help) {
@@ -55,7 +55,7 @@ int RunMain(int argc, const char* const* argv) {
   const bool settingsGiven = !cl->settingsFile.empty();
   const std::string settingsPath = settingsGiven ? cl->settingsFile : DefaultSettingsPath();
   if (!settings.LoadFile(settingsPath, settingsGiven, &error)) {
-    std::cerr << "veloria: " << error << "\n";
+    std::cerr << "veloria: " << Log::EscapeControls(error) << "\n";
     return 3;
   }
   settings.LoadEnvironment();
@@ -64,7 +64,7 @@ int RunMain(int argc, const char* const* argv) {
   const std::string dataDir = cl->dataDir.empty() ? DataFolder().string() : cl->dataDir;
   std::unique_ptr<KeyValueStore> store = KeyValueStore::Open(dataDir, &error);
   if (!store) {
-    std::cerr << "veloria: cannot open the key-value store: " << error << "\n";
+    std::cerr << "veloria: cannot open the key-value store: " << Log::EscapeControls(error) << "\n";
     return 3;
   }
 
@@ -112,7 +112,7 @@ int RunMain(int argc, const char* const* argv) {
 
   const std::string scene = cl->scene.empty() ? SceneRegistry::FirstScene() : cl->scene;
   if (!SceneRegistry::Find(scene)) {
-    std::cerr << "veloria: no scene named \"" << scene << "\"; scenes:";
+    std::cerr << "veloria: no scene named \"" << Log::EscapeControls(scene) << "\"; scenes:";
     for (const std::string& name : SceneRegistry::Names()) std::cerr << " " << name;
     std::cerr << "\n";
     return 2;

@@ -1,8 +1,7 @@
 // Command-line parsing and the help text.
 #include "app/command_line.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
 
 #include "platform/backends/headless/script.h"
@@ -47,15 +46,17 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(&cl.scene) || cl.scene.empty()) return fail("--scene needs a scene name");
     } else if (arg == "--frames") {
       if (!value(&v)) return fail("--frames needs a number");
-      char* end = nullptr;
-      const long long n = std::strtoll(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0) return fail("--frames needs a whole number ≥ 0, not " + v);
+      long long n = 0;
+      const auto res = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || res.ec != std::errc() || res.ptr != v.data() + v.size() || n < 0 || n > kMaxFrames)
+        return fail("--frames needs a whole number from 0 to " + std::to_string(kMaxFrames) + ", not " + v);
       cl.frames = n;
     } else if (arg == "--dt") {
       if (!value(&v)) return fail("--dt needs a number of seconds");
-      char* end = nullptr;
-      const double d = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end || !(d > 0) || !std::isfinite(d) || d > 1) return fail("--dt needs seconds in (0, 1], not " + v);
+      double d = 0;
+      const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
+      if (v.empty() || res.ec != std::errc() || res.ptr != v.data() + v.size() || !(d >= kMinFrameStep) || !(d <= 1))
+        return fail("--dt needs seconds from 0.0001 to 1, not " + v);
       cl.dt = d;
     } else if (arg == "--script") {
       if (!value(&cl.script) || cl.script.empty()) return fail("--script needs a file");
@@ -69,11 +70,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(&cl.screenshot) || cl.screenshot.empty()) return fail("--screenshot needs a PNG file");
     } else if (arg.starts_with("--")) {
       const std::string flag(arg.substr(2));
-      bool known = false;
-      for (const SettingInfo& s : Settings::Known())
-        if (!s.flag.empty() && s.flag == flag) known = true;
-      if (!known) return fail("unknown option " + std::string(arg) + " (see --help)");
+      const SettingInfo* setting = Settings::FindFlag(flag);
+      if (!setting) return fail("unknown option " + std::string(arg) + " (see --help)");
       if (!value(&v)) return fail(std::string(arg) + " needs a value");
+      std::string why;
+      if (!Settings::Check(setting->name, v, &why))
+        return fail(std::string(arg) + " " + (setting->secret ? std::string("(a secret, not shown)") : v) +
+                    " refused: " + why);
       cl.settingFlags.emplace_back(flag, v);
     } else {
       return fail("unexpected argument " + std::string(arg) + " (see --help)");
@@ -92,8 +95,8 @@ std::string HelpText() {
       "  --headless           run without a window (a fixed frame step, deterministic)\n"
       "  --scene NAME         the scene to start on (default: the game's first scene)\n"
       "  --frames N           frames to run after the script (headless default: 300 without a script,\n"
-      "                       0 with one); in a window, quit after N frames\n"
-      "  --dt SECONDS         headless frame step (default 1/60)\n"
+      "                       0 with one); in a window, quit after N frames (at most 1000000000)\n"
+      "  --dt SECONDS         headless frame step, 0.0001 to 1 (default 1/60)\n"
       "  --script FILE        input script, one command a line (below)\n"
       "  --data-dir DIR       folder of the key-value store (default $XDG_DATA_HOME/veloria)\n"
       "  --settings FILE      settings file (default $XDG_CONFIG_HOME/veloria/settings.ini)\n"

@@ -8,6 +8,11 @@
 
 namespace veloria {
 
+/// The most frames --frames asks for.
+inline constexpr long long kMaxFrames = 1000000000;
+/// The least headless frame step --dt accepts, in seconds (a smaller one would make `seconds S` run for ever).
+inline constexpr double kMinFrameStep = 1e-4;
+
 /// Everything the command line can say.
 struct CommandLine {
   bool help = false;
@@ -24,7 +29,8 @@ struct CommandLine {
   std::vector<std::string> arguments;                              ///< the program's arguments as given
 };
 
-/// Parses argv; nullopt with a reason for an unknown flag, a missing or malformed value.
+/// Parses argv; nullopt with a reason for an unknown flag, a missing or malformed value, a number out of its
+/// range and a setting flag whose value the setting refuses (`--width 0`).
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 
 /// The text of --help.

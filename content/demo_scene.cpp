@@ -1,5 +1,9 @@
 // "Demo": a small scene for trying the engine from a script: a counter that counts frames and taps, keeps its
 // total in the key-value store, a pulse that toggles a lamp on a delayed call, and the on-screen log console.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
@@ -26,14 +30,22 @@ class DemoCounter : public Behaviour {
     Log::Info("demo counter started");
   }
   void OnFrame() override { ++frames; }
-  void Tap() { taps += int(step); }
-  void Add(int amount) { taps += amount; }
+  void Tap() { Add(std::isfinite(step) ? int(std::clamp(double(step), double(INT_MIN), double(INT_MAX))) : 0); }
+  /// Adds to the taps; a total past the range of an int stops at its end, with a warning.
+  void Add(int amount) {
+    const long long total = static_cast<long long>(taps) + amount;
+    taps = int(std::clamp<long long>(total, INT_MIN, INT_MAX));
+    if (taps != total)
+      Log::Warning("demo counter: " + std::to_string(total) + " taps is past the counter's range; it stays at " +
+                   std::to_string(taps));
+  }
   void Rename(std::string text) { title = std::move(text); }
   void Save() {
     if (KeyValueStore* store = GetWorld().Services().store) store->SetInt("demo_taps", taps);
   }
   void Load() {
-    if (KeyValueStore* store = GetWorld().Services().store) taps = int(store->GetInt("demo_taps", 0));
+    if (KeyValueStore* store = GetWorld().Services().store)
+      taps = int(std::clamp<int64_t>(store->GetInt("demo_taps", 0), INT_MIN, INT_MAX));
   }
   int Total() const { return taps; }
 };

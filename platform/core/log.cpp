@@ -44,13 +44,10 @@ const std::thread::id g_mainThread = std::this_thread::get_id();
 
 void Echo(LogState& s, const LogEntry& entry) {
   if (!s.echo.load(std::memory_order_relaxed)) return;
-  const std::string_view text = entry.text, tag = entry.tag;
-  const char* level = Log::LevelName(entry.level);
+  std::string line = Log::EchoLine(entry);
+  line += '\n';
   std::lock_guard lock(s.echoLock);
-  if (tag.empty())
-    std::fprintf(stderr, "[%s] %.*s\n", level, int(text.size()), text.data());
-  else
-    std::fprintf(stderr, "[%s] %.*s: %.*s\n", level, int(tag.size()), tag.data(), int(text.size()), text.data());
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // Delivers to the subscribers present when the entry arrived; removals during delivery only mark.
@@ -76,6 +73,53 @@ const char* Log::LevelName(LogLevel level) {
     case LogLevel::Exception: return "exception";
   }
   return "message";
+}
+
+std::string Log::EscapeControls(std::string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t' || (c >= 0x20 && c != 0x7F && c != 0xC2)) {
+      out += char(c);
+      continue;
+    }
+    if (c == 0xC2) {
+      // U+0080..U+009F in UTF-8: the C1 controls (U+009B starts a sequence in some terminals).
+      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      if (next >= 0x80 && next <= 0x9F) {
+        out += "\\u00";
+        out += hex[next >> 4];
+        out += hex[next & 15];
+        ++i;
+      } else {
+        out += char(c);
+      }
+      continue;
+    }
+    switch (c) {
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default:
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string Log::EchoLine(const LogEntry& entry) {
+  std::string line = "[";
+  line += LevelName(entry.level);
+  line += "] ";
+  if (!entry.tag.empty()) {
+    line += EscapeControls(entry.tag);
+    line += ": ";
+  }
+  line += EscapeControls(entry.text);
+  return line;
 }
 
 std::string Log::StackTrace(int skipFrames) {

@@ -6,6 +6,8 @@
 // its start and every main-thread write calls first, so handlers hear entries in the order they were written.
 // Subscribing and unsubscribing are main-thread calls.
 // In a headless run every message is also written to stderr at once, one line per message, no time stamps.
+// Messages carry outside text (file names, setting values, server replies), so the stderr line escapes control
+// characters: an escape sequence cannot drive the terminal and a carriage return or line feed cannot forge a line.
 #pragma once
 
 #include <functional>
@@ -65,6 +67,11 @@ class Log {
   static void SetEchoToStderr(bool echo);
   /// Name of a level as written on stderr ("message", "warning", ...).
   static const char* LevelName(LogLevel level);
+  /// Text made safe for one terminal line: control characters written as escapes (ESC as "\x1b", CR as "\r",
+  /// LF as "\n", the C1 controls as "\u009b"); tabs and all other text kept as they are.
+  static std::string EscapeControls(std::string_view text);
+  /// The stderr line of an entry without its line feed ("[warning] tag: text"), control characters escaped.
+  static std::string EchoLine(const LogEntry& entry);
 };
 
 }  // namespace veloria

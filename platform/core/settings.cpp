@@ -1,12 +1,18 @@
 // The settings table, the settings file reader and base-address parsing.
 #include "platform/core/settings.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
+#include "platform/core/file_read.h"
 #include "platform/core/input_bindings.h"
 #include "platform/core/log.h"
+#include "platform/core/value.h"
 
 namespace veloria {
 
@@ -22,22 +28,26 @@ const std::vector<SettingInfo>& Settings::Known() {
       {"google_key", "VELORIA_GOOGLE_KEY", "", "", "key of the Google speech service", true},
       {"graph_base_url", "VELORIA_GRAPH_BASE_URL", "graph-base-url", "", "base address of the social graph service"},
       {"http_connect_timeout", "VELORIA_HTTP_CONNECT_TIMEOUT", "http-connect-timeout", "0",
-       "seconds to wait for a connection (0: no limit)"},
-      {"window_width", "VELORIA_WINDOW_WIDTH", "width", "1280", "window width in pixels"},
-      {"window_height", "VELORIA_WINDOW_HEIGHT", "height", "720", "window height in pixels"},
-      {"vsync", "VELORIA_VSYNC", "vsync", "1", "vertical sync (1 on, 0 off)"},
+       "seconds to wait for a connection (0: no limit)", false, SettingKind::WholeNumber, 0, 3600},
+      {"window_width", "VELORIA_WINDOW_WIDTH", "width", "1280", "window width in pixels", false,
+       SettingKind::WholeNumber, 320, 16384},
+      {"window_height", "VELORIA_WINDOW_HEIGHT", "height", "720", "window height in pixels", false,
+       SettingKind::WholeNumber, 240, 16384},
+      {"vsync", "VELORIA_VSYNC", "vsync", "1", "vertical sync (1 on, 0 off)", false, SettingKind::YesNo},
       {"toolkit_site_url", "VELORIA_TOOLKIT_SITE_URL", "toolkit-site-url", "",
        "web page the toolkit's intro splash opens from its logo"},
       {"fall_limit", "VELORIA_FALL_LIMIT", "fall-limit", "-100",
-       "height below which a falling object is deactivated (metres)"},
+       "height below which a falling object is deactivated (metres)", false, SettingKind::Number, -1e6, 1e6},
       {"companion_memory", "VELORIA_COMPANION_MEMORY", "companion-memory", "0",
-       "the companion keeps a journal of your conversations across sessions (1 on, 0 off)"},
+       "the companion keeps a journal of your conversations across sessions (1 on, 0 off)", false,
+       SettingKind::YesNo},
       {"max_fps", "VELORIA_MAX_FPS", "max-fps", "60",
-       "frames per second a window runs at most when vertical sync is off or cannot be set (0: no cap)"},
+       "frames per second a window runs at most when vertical sync is off or cannot be set (0: no cap)", false,
+       SettingKind::WholeNumber, 0, 1000},
       {"mouse_sensitivity", "VELORIA_MOUSE_SENSITIVITY", "mouse-sensitivity", "0.1",
-       "look-axis units per pixel of mouse motion"},
+       "look-axis units per pixel of mouse motion", false, SettingKind::Number, 0, 100},
       {"stick_look_speed", "VELORIA_STICK_LOOK_SPEED", "stick-look-speed", "24",
-       "look-axis units per second from a full right stick"},
+       "look-axis units per second from a full right stick", false, SettingKind::Number, 0, 10000},
   };
   static const std::vector<SettingInfo> withBindings = [] {
     std::vector<SettingInfo> all = known;
@@ -73,6 +83,83 @@ void ReportOnce(const std::string& message) {
   static std::set<std::string> reported;
   if (reported.insert(message).second) Log::Warning(message);
 }
+
+// A range end for messages ("3600", "-1000000", "0.1").
+std::string RangeNumber(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  return FormatNumber(v);
+}
+
+// What a setting takes, for messages: "a whole number from 0 to 3600".
+std::string Wanted(const SettingInfo& info) {
+  switch (info.kind) {
+    case SettingKind::WholeNumber:
+      return "a whole number from " + RangeNumber(info.minimum) + " to " + RangeNumber(info.maximum);
+    case SettingKind::Number: return "a number from " + RangeNumber(info.minimum) + " to " + RangeNumber(info.maximum);
+    case SettingKind::YesNo: return "1, 0, true, false, yes, no, on or off";
+    case SettingKind::Text: break;
+  }
+  return "text";
+}
+
+// The first control character of a text (C0, DEL, or a C1 control in UTF-8), or npos.
+size_t FindControl(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return i;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+std::optional<long long> ParseWhole(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  long long v = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  // Infinities, NaN and subnormal numbers (too small to be meant) are no setting's value.
+  if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v) ||
+      std::fpclassify(v) == FP_SUBNORMAL)
+    return std::nullopt;
+  return v;
+}
+
+std::optional<bool> ParseYesNo(std::string_view v) {
+  if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
+  if (v == "0" || v == "false" || v == "no" || v == "off") return false;
+  return std::nullopt;
+}
+
+// A value for a message; a secret's value is never shown.
+std::string ValueText(const SettingInfo* info, std::string_view value) {
+  if (value.empty()) return "no value";
+  return info && info->secret ? std::string("(a secret, not shown)") : std::string(value);
+}
+
+// "name = value" for a message.
+std::string Shown(const SettingInfo* info, std::string_view name, std::string_view value) {
+  return std::string(name) + " = " + (value.empty() ? std::string("(empty)") : ValueText(info, value));
+}
+
+std::string SourceText(SettingSource source, const SettingInfo* info) {
+  switch (source) {
+    case SettingSource::Environment:
+      return "from " + (info && !info->environment.empty() ? info->environment : std::string("the environment"));
+    case SettingSource::CommandLine: return "from the command line";
+    case SettingSource::File: return "from the settings file";
+    case SettingSource::Default: break;
+  }
+  return "as its default";
+}
 }  // namespace
 
 std::string DefaultSettingsPath() {
@@ -81,28 +168,77 @@ std::string DefaultSettingsPath() {
   return "settings.ini";
 }
 
+bool Settings::Check(std::string_view name, std::string_view value, std::string* why) {
+  const auto fail = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  const SettingInfo* info = FindKnown(name);
+  if (!info) return fail("no setting is named " + std::string(name));
+  if (const size_t at = FindControl(value); at != std::string_view::npos) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(value[at]));
+    return fail(std::string("it holds a control character, byte ") + code);
+  }
+  switch (info->kind) {
+    case SettingKind::Text: return true;
+    case SettingKind::YesNo:
+      if (!ParseYesNo(value)) return fail("expected " + Wanted(*info));
+      return true;
+    case SettingKind::WholeNumber: {
+      const std::optional<long long> v = ParseWhole(value);
+      if (!v || double(*v) < info->minimum || double(*v) > info->maximum) return fail("expected " + Wanted(*info));
+      return true;
+    }
+    case SettingKind::Number: {
+      const std::optional<double> v = ParseReal(value);
+      if (!v || *v < info->minimum || *v > info->maximum) return fail("expected " + Wanted(*info));
+      return true;
+    }
+  }
+  return true;
+}
+
+const SettingInfo* Settings::FindFlag(std::string_view flag) {
+  for (const SettingInfo& s : Known())
+    if (!s.flag.empty() && s.flag == flag) return &s;
+  return nullptr;
+}
+
 bool Settings::LoadFile(const std::string& path, bool required, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (!required) return true;
-    if (error) *error = "cannot read the settings file " + path;
+  std::string text, reason;
+  const FileReadFailure failure = ReadRegularFile(path, kMaxSettingsFileBytes, &text, &reason);
+  if (failure == FileReadFailure::Missing && !required) return true;
+  if (failure != FileReadFailure::None) {
+    if (error) *error = "cannot read the settings file: " + reason;
     return false;
   }
-  std::string line;
+  std::string_view rest = text;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);  // a UTF-8 byte-order mark
   int number = 0;
-  while (std::getline(in, line)) {
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     ++number;
+    const std::string where = "settings file " + path + " line " + std::to_string(number) + ": ";
     std::string_view view = TrimView(line);
     if (view.empty() || view.front() == '#' || view.front() == ';') continue;
     const size_t eq = view.find('=');
     if (eq == std::string_view::npos) {
-      ReportOnce("settings file " + path + " line " + std::to_string(number) + ": expected name = value");
+      ReportOnce(where + "expected name = value");
       continue;
     }
     const std::string_view name = TrimView(view.substr(0, eq));
     const std::string_view value = TrimView(view.substr(eq + 1));
-    if (!FindKnown(name)) {
+    const SettingInfo* info = FindKnown(name);
+    if (!info) {
       ReportOnce("unknown setting " + std::string(name) + " in " + path);
+      continue;
+    }
+    if (!Check(name, value, &reason)) {
+      ReportOnce(where + Shown(info, name, value) + " refused (" + reason + "); it keeps " +
+                 ValueText(info, Get(name)));
       continue;
     }
     Set(name, std::string(value), SettingSource::File);
@@ -113,27 +249,34 @@ bool Settings::LoadFile(const std::string& path, bool required, std::string* err
 void Settings::LoadEnvironment() {
   for (const SettingInfo& s : Known()) {
     if (s.environment.empty()) continue;
-    if (const char* v = std::getenv(s.environment.c_str()); v) Set(s.name, v, SettingSource::Environment);
+    const char* v = std::getenv(s.environment.c_str());
+    // An empty variable clears a text setting; a number or yes/no setting takes it for unset.
+    if (!v || (!*v && s.kind != SettingKind::Text)) continue;
+    Set(s.name, v, SettingSource::Environment);
   }
 }
 
 bool Settings::SetFromCommandLine(std::string_view flag, std::string value) {
-  for (const SettingInfo& s : Known())
-    if (!s.flag.empty() && s.flag == flag) {
-      Set(s.name, std::move(value), SettingSource::CommandLine);
-      return true;
-    }
-  return false;
+  const SettingInfo* info = FindFlag(flag);
+  return info && Set(info->name, std::move(value), SettingSource::CommandLine);
 }
 
-void Settings::Set(std::string_view name, std::string value, SettingSource source) {
-  if (!FindKnown(name)) {
+bool Settings::Set(std::string_view name, std::string value, SettingSource source) {
+  const SettingInfo* info = FindKnown(name);
+  if (!info) {
     ReportOnce("unknown setting " + std::string(name));
-    return;
+    return false;
+  }
+  std::string why;
+  if (!Check(name, value, &why)) {
+    ReportOnce("setting " + Shown(info, name, value) + " " + SourceText(source, info) + " refused (" + why +
+               "); it keeps " + ValueText(info, Get(name)));
+    return false;
   }
   Entry& e = m_values[std::string(name)];
   e.value = std::move(value);
   e.source = source;
+  return true;
 }
 
 std::string Settings::Get(std::string_view name) const {
@@ -148,32 +291,37 @@ bool Settings::Has(std::string_view name) const { return !Get(name).empty(); }
 int Settings::GetInt(std::string_view name, int fallback) const {
   const std::string v = Get(name);
   if (v.empty()) return fallback;
-  char* end = nullptr;
-  long parsed = std::strtol(v.c_str(), &end, 10);
-  if (*end != '\0') {
-    ReportOnce("setting " + std::string(name) + " is not a whole number");
+  const SettingInfo* info = FindKnown(name);
+  const bool ranged = info && info->kind == SettingKind::WholeNumber;
+  const double least = ranged ? std::max(info->minimum, double(INT_MIN)) : double(INT_MIN);
+  const double most = ranged ? std::min(info->maximum, double(INT_MAX)) : double(INT_MAX);
+  const std::optional<long long> parsed = ParseWhole(v);
+  if (!parsed || double(*parsed) < least || double(*parsed) > most) {
+    ReportOnce("setting " + Shown(info, name, v) + " is not a whole number from " + RangeNumber(least) + " to " +
+               RangeNumber(most) + "; " + std::to_string(fallback) + " is used");
     return fallback;
   }
-  return int(parsed);
+  return int(*parsed);
 }
 
 double Settings::GetDouble(std::string_view name, double fallback) const {
   const std::string v = Get(name);
   if (v.empty()) return fallback;
-  char* end = nullptr;
-  double parsed = std::strtod(v.c_str(), &end);
-  if (*end != '\0') {
-    ReportOnce("setting " + std::string(name) + " is not a number");
+  const SettingInfo* info = FindKnown(name);
+  const bool ranged = info && (info->kind == SettingKind::Number || info->kind == SettingKind::WholeNumber);
+  const std::optional<double> parsed = ParseReal(v);
+  if (!parsed || (ranged && (*parsed < info->minimum || *parsed > info->maximum))) {
+    ReportOnce("setting " + Shown(info, name, v) + " is not " + (ranged ? Wanted(*info) : "a finite number") + "; " +
+               FormatNumber(fallback) + " is used");
     return fallback;
   }
-  return parsed;
+  return *parsed;
 }
 
 bool Settings::GetBool(std::string_view name, bool fallback) const {
   const std::string v = Get(name);
-  if (v == "1" || v == "true" || v == "yes" || v == "on") return true;
-  if (v == "0" || v == "false" || v == "no" || v == "off") return false;
-  if (!v.empty()) ReportOnce("setting " + std::string(name) + " is not a yes/no value");
+  if (const std::optional<bool> parsed = ParseYesNo(v)) return *parsed;
+  if (!v.empty()) ReportOnce("setting " + Shown(FindKnown(name), name, v) + " is not a yes/no value");
   return fallback;
 }
 
@@ -214,6 +362,8 @@ std::string Settings::Describe() const {
     out += "  " + (s.environment.empty() ? s.name : s.environment);
     if (!s.flag.empty()) out += " (--" + s.flag + ")";
     out += ": " + s.help;
+    if (s.kind == SettingKind::WholeNumber || s.kind == SettingKind::Number)
+      out += ", " + RangeNumber(s.minimum) + " to " + RangeNumber(s.maximum);
     const std::string v = Get(s.name);
     if (s.secret)
       out += v.empty() ? " (not set)" : " (set)";
@@ -237,6 +387,7 @@ std::optional<BaseUrl> BaseUrl::Parse(std::string_view text, std::string* error)
   std::string_view rest = text.substr(sep + 3);
   if (rest.find_first_of("?#") != std::string_view::npos) return fail("a base address has no query or fragment");
   if (rest.find_first_of(" \t\r\n") != std::string_view::npos) return fail("a base address has no blanks");
+  if (FindControl(text) != std::string_view::npos) return fail("a base address has no control characters");
   const size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);

@@ -2,6 +2,8 @@
 // its feed interface) and libsamplerate; the 16-bit WAV writer is done by hand so its header is exact.
 #include "platform/media/audio_file.h"
 
+#include "platform/core/file_read.h"
+
 #include <mpg123.h>
 #include <samplerate.h>
 #include <sndfile.h>
@@ -11,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace veloria {
 namespace {
@@ -138,19 +139,17 @@ bool WriteWav16(const std::string& path, const PcmBuffer& pcm, std::string* erro
 }
 
 std::optional<PcmBuffer> ReadWav(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    SetError(error, "cannot open '" + path + "': " + std::strerror(errno));
+  std::string bytes, reason;
+  if (ReadRegularFile(path, kMaxSoundFileBytes, &bytes, &reason) != FileReadFailure::None) {
+    SetError(error, reason);
     return std::nullopt;
   }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::string reason;
-  std::optional<PcmBuffer> pcm = ReadWav(bytes.data(), bytes.size(), &reason);
+  std::optional<PcmBuffer> pcm = ReadWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &reason);
   if (!pcm) SetError(error, "'" + path + "': " + reason);
   return pcm;
 }
 
-std::optional<PcmBuffer> ReadWav(const uint8_t* data, size_t size, std::string* error) {
+std::optional<PcmBuffer> ReadWav(const uint8_t* data, size_t size, std::string* error, size_t maxSamples) {
   if (!data || size == 0) {
     SetError(error, "empty sound file");
     return std::nullopt;
@@ -167,11 +166,25 @@ std::optional<PcmBuffer> ReadWav(const uint8_t* data, size_t size, std::string* 
   PcmBuffer pcm;
   pcm.channels = info.channels;
   pcm.sampleRate = info.samplerate;
-  if (info.frames > 0 && info.frames < (sf_count_t(1) << 31)) pcm.samples.reserve(size_t(info.frames * info.channels));
+  const auto tooLong = [&] {
+    sf_close(file);
+    SetError(error, "the sound decodes to more than " + std::to_string(maxSamples) + " samples (the limit, " +
+                        FormatByteCount(maxSamples * sizeof(float)) + " of samples); it was not read");
+    return std::nullopt;
+  };
+  if (info.channels <= 0) {
+    sf_close(file);
+    SetError(error, "a sound file with no channels");
+    return std::nullopt;
+  }
+  if (info.frames > 0 && info.frames != SF_COUNT_MAX && size_t(info.frames) > maxSamples / size_t(info.channels))
+    return tooLong();
+  if (info.frames > 0 && info.frames != SF_COUNT_MAX) pcm.samples.reserve(size_t(info.frames * info.channels));
   std::vector<float> chunk(size_t(4096) * size_t(info.channels));
   for (;;) {
     const sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
     if (got <= 0) break;
+    if (pcm.samples.size() + size_t(got * info.channels) > maxSamples) return tooLong();
     pcm.samples.insert(pcm.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
   }
   const int status = sf_error(file);

@@ -18,10 +18,18 @@ std::vector<uint8_t> EncodeWav16(const PcmBuffer& pcm);
 /// Writes a 16-bit PCM WAV file; false with a reason in `error` when the file cannot be written.
 bool WriteWav16(const std::string& path, const PcmBuffer& pcm, std::string* error = nullptr);
 
-/// Reads a WAV file from disk; absent with a reason in `error` for a missing, malformed or truncated file.
+/// The largest sound file ReadWav reads from disk (256 MB).
+inline constexpr size_t kMaxSoundFileBytes = size_t(256) << 20;
+/// The most samples (all channels) a sound file may decode to (512 MB of floats), whatever its compression.
+inline constexpr size_t kMaxDecodedSamples = size_t(128) << 20;
+
+/// Reads a WAV file from disk; absent with a reason in `error` for a missing, malformed or truncated file, for
+/// anything that is not a regular file and for a file of more than kMaxSoundFileBytes.
 std::optional<PcmBuffer> ReadWav(const std::string& path, std::string* error = nullptr);
-/// Reads a WAV file held in memory; absent with a reason in `error` for malformed or truncated bytes.
-std::optional<PcmBuffer> ReadWav(const uint8_t* data, size_t size, std::string* error = nullptr);
+/// Reads a WAV file held in memory; absent with a reason in `error` for malformed or truncated bytes and for a
+/// sound of more than `maxSamples` samples.
+std::optional<PcmBuffer> ReadWav(const uint8_t* data, size_t size, std::string* error = nullptr,
+                                 size_t maxSamples = kMaxDecodedSamples);
 /// Reads a WAV file held in memory.
 inline std::optional<PcmBuffer> ReadWav(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
   return ReadWav(bytes.data(), bytes.size(), error);

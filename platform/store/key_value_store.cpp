@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -72,12 +73,53 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t* result, std::string* messag
   return false;
 }
 
-enum class FileState { Empty, Ours, Refused };
+enum class FileState { Empty, EmptyDatabase, Ours, Refused };
 
-// Decides, without writing to it, whether an existing file is ours, empty, or someone else's.
+// The file as a read-only SQLite URI. Without a write-ahead log or a rollback journal beside it the file is all
+// there is, so it is opened immutable: SQLite then creates no side files (a plain read-only open of a WAL file
+// makes its -wal and -shm files) and takes no locks. With one beside it, it is opened read-only as it is.
+std::string ReadOnlyUri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  static const char hex[] = "0123456789ABCDEF";
+  for (const char c : file.string()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '%' || u == '?' || u == '#' || u < 0x21 || u >= 0x7F) {
+      uri += '%';
+      uri += hex[u >> 4];
+      uri += hex[u & 15];
+    } else {
+      uri += c;
+    }
+  }
+  std::error_code ec;
+  const bool sideFiles = std::filesystem::exists(file.string() + "-wal", ec) ||
+                         std::filesystem::exists(file.string() + "-journal", ec);
+  uri += sideFiles ? "?mode=ro" : "?mode=ro&immutable=1";
+  return uri;
+}
+
+// SQLite's quick check of the whole file; empty when it passes, else its first complaint.
+std::string QuickCheck(sqlite3* db) {
+  Statement statement = Prepare(db, "PRAGMA quick_check");
+  if (!statement) return sqlite3_errmsg(db);
+  const int rc = sqlite3_step(statement.get());
+  if (rc != SQLITE_ROW) return sqlite3_errmsg(db);
+  const char* first = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+  std::string result = first ? first : "no result";
+  if (result == "ok") return {};
+  // The first complaint on one line, without the name of the schema it is in.
+  if (const size_t header = result.find("***\n"); result.starts_with("***") && header != std::string::npos)
+    result.erase(0, header + 4);
+  std::replace(result.begin(), result.end(), '\n', ' ');
+  return result;
+}
+
+// Decides, without writing to it, whether an existing file is ours, empty, or someone else's; a file of ours or
+// an empty database must also pass SQLite's quick check.
 FileState Identify(const std::filesystem::path& file, std::string* reason) {
   const std::string name = file.string();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: should the path have become a FIFO since it was looked at, opening it does not wait for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     *reason = name + " cannot be read: " + std::strerror(errno);
     return FileState::Refused;
@@ -91,14 +133,22 @@ FileState Identify(const std::filesystem::path& file, std::string* reason) {
     *reason = name + " is not a regular file";
     return FileState::Refused;
   }
-  if (info.st_size == 0) return FileState::Empty;
+  if (info.st_size == 0) {
+    std::error_code ec;
+    const std::filesystem::path wal = name + "-wal";
+    if (std::filesystem::is_regular_file(wal, ec) && std::filesystem::file_size(wal, ec) > 0) {
+      *reason = name + " is empty but its write-ahead log " + wal.string() + " is not; both were left untouched";
+      return FileState::Refused;
+    }
+    return FileState::Empty;
+  }
   if (count != sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0) {
     *reason = name + " is not a SQLite database; it was left untouched";
     return FileState::Refused;
   }
 
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const int rc = sqlite3_open_v2(ReadOnlyUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   Database db(raw);
   if (rc != SQLITE_OK) {
     *reason = name + " cannot be opened: " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
@@ -123,14 +173,38 @@ FileState Identify(const std::filesystem::path& file, std::string* reason) {
       *reason = name + " is a damaged store (its table of entries is missing); it was left untouched";
       return FileState::Refused;
     }
-    return FileState::Ours;
+  } else if (applicationId != 0 || version != 0 || objects != 0) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08llx", static_cast<unsigned long long>(applicationId));
+    *reason = name + " is a SQLite database of another program (application id " + id + ", " +
+              std::to_string(objects) + " schema objects); it was left untouched";
+    return FileState::Refused;
   }
-  if (applicationId == 0 && version == 0 && objects == 0) return FileState::Empty;
-  char id[16];
-  std::snprintf(id, sizeof id, "0x%08llx", static_cast<unsigned long long>(applicationId));
-  *reason = name + " is a SQLite database of another program (application id " + id + ", " +
-            std::to_string(objects) + " schema objects); it was left untouched";
-  return FileState::Refused;
+  if (const std::string problem = QuickCheck(db.get()); !problem.empty()) {
+    *reason = name + " is damaged: it fails SQLite's quick check (" + problem + "); it was left untouched";
+    return FileState::Refused;
+  }
+  return applicationId == kApplicationId ? FileState::Ours : FileState::EmptyDatabase;
+}
+
+// Takes group and other permissions off a path of the store (a folder gets 0700, a file 0600), with a log line.
+void MakeOwnersOnly(const std::filesystem::path& path, bool folder) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return;  // a side file that does not exist needs nothing
+  const mode_t mode = info.st_mode & 07777;
+  const mode_t wanted = folder ? 0700 : 0600;
+  if ((mode & 07077) == 0) return;
+  char from[8], to[8];
+  std::snprintf(from, sizeof from, "%04o", unsigned(mode));
+  std::snprintf(to, sizeof to, "%04o", unsigned(wanted));
+  const std::string what = std::string(folder ? "the store's folder " : "") + path.string();
+  if (::chmod(path.c_str(), wanted) != 0) {
+    Log::Warning(what + " is open to other users (mode " + from + ") and cannot be made the owner's only: " +
+                     std::strerror(errno),
+                 kTag);
+    return;
+  }
+  Log::Warning(what + " was open to other users (mode " + from + "); it is now the owner's only (" + to + ")", kTag);
 }
 
 }  // namespace
@@ -212,15 +286,34 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
   impl->file = folder / kFileName;
   const std::string name = impl->file.string();
 
+  // Anything but a regular file at the path is refused before it is opened (a FIFO would hang the opening).
+  struct stat info {};
+  if (::stat(impl->file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return fail(name + " is not a regular file (" +
+                (S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a FIFO" : "a device or socket") +
+                "); it was left untouched");
+
   // Created here rather than by SQLite so that it is the owner's only from the start; SQLite gives its WAL
   // and shared-memory files the mode of the database file.
-  if (const int fd = ::open(impl->file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0)
+  bool created = false;
+  if (const int fd = ::open(impl->file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
     ::close(fd);
-  else if (errno != EEXIST)
+    created = true;
+  } else if (errno != EEXIST) {
     return fail("cannot create " + name + ": " + std::strerror(errno));
+  }
 
   const FileState state = Identify(impl->file, &reason);
   if (state == FileState::Refused) return fail(reason);
+  // An empty file is what SQLite itself makes of a new database, and what a first start cut short leaves; it
+  // becomes a new store, said in the log when it was there before.
+  if (state == FileState::Empty && !created)
+    Log::Warning(name + " is an empty file (0 bytes); it is made a new, empty store", kTag);
+  if (state == FileState::EmptyDatabase)
+    Log::Warning(name + " is a SQLite database with nothing in it; it is made a new, empty store", kTag);
+  // Only a file that is kept is changed, the folder included: a refused one is left as it was found.
+  MakeOwnersOnly(folder, true);
+  for (const char* suffix : {"", "-wal", "-shm"}) MakeOwnersOnly(impl->file.string() + suffix, false);
 
   sqlite3* raw = nullptr;
   const int rc =
@@ -239,7 +332,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
       return fail("cannot switch " + name + " to write-ahead logging: " + sqlite3_errmsg(db));
   }
   if (!execute("PRAGMA synchronous=NORMAL")) return fail("cannot configure " + name + ": " + sqlite3_errmsg(db));
-  if (state == FileState::Empty) {
+  if (state == FileState::Empty || state == FileState::EmptyDatabase) {
     const std::string create =
         "BEGIN IMMEDIATE;"
         "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID;"

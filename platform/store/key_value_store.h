@@ -2,7 +2,11 @@
 // the user's (the chat-service key lives here, so the file is readable by its owner only). Every value is
 // loaded into memory when the store opens, so a read is a map lookup; every write goes straight through to the
 // file and is committed before the setter returns, so a value that was set survives the process being killed
-// at any moment. A file that is not one of ours is refused and left exactly as it is. One thread uses a store.
+// at any moment. A file that is not one of ours, or one that fails SQLite's quick check, is refused and left
+// exactly as it is (no write, no side file); so is anything at the path that is not a regular file (a FIFO is
+// never opened). A zero-length file becomes a new store, with a log line when it was there before. A folder or
+// file of the store that others may read is made the owner's only (0700 / 0600), with a log line. One thread
+// uses a store.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +23,8 @@ enum class StoreKind { None, Int, Float, String };
 /// Persistent values by key in `<folder>/store.sqlite3`, cached in memory and written through.
 class KeyValueStore {
  public:
-  /// Opens or creates the store in the folder (created 0700); nullptr with the reason in *error when it cannot.
+  /// Opens or creates the store in the folder (created 0700); nullptr with the reason (the file named) in *error
+  /// when it cannot or when the file at the path is refused.
   static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& folder, std::string* error);
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;

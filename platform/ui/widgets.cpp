@@ -261,7 +261,8 @@ void TextInput::MoveCaret(int delta, bool extend) {
     selectionAnchor = caretPosition;
     return;
   }
-  caretPosition = std::clamp(caretPosition + delta, 0, Length());
+  // In 64 bits, so that a count of any size saturates at the ends of the text instead of overflowing.
+  caretPosition = int(std::clamp<long long>(static_cast<long long>(caretPosition) + delta, 0, Length()));
   if (!extend) selectionAnchor = caretPosition;
 }
 

@@ -88,6 +88,8 @@ std::string TempFolder(const std::string& tag) {
              ("veloria-e2e-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  // The owner's only, as the game keeps its store folder (it would tighten it, with a log line, otherwise).
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
   return dir.string();
 }
 

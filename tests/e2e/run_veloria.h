@@ -23,7 +23,7 @@ RunResult RunVeloria(const std::vector<std::string>& args, const std::vector<std
 /// Path of a file in the e2e folder.
 std::string E2eFile(const std::string& name);
 
-/// A fresh empty temporary folder.
+/// A fresh empty temporary folder, the owner's only.
 std::string TempFolder(const std::string& tag);
 
 /// The values a script printed with `get` for one field ("Mireth.Transform.position"), in the order printed.

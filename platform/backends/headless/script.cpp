@@ -3,11 +3,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/backends/headless/input_commands.h"
 #include "platform/backends/headless/world_commands.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -114,16 +113,13 @@ bool ParseScript(std::string_view text, std::vector<ScriptLine>* lines, std::str
 }
 
 bool LoadScriptFile(const std::string& path, std::vector<ScriptLine>* lines, std::ostream& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    out << "ERROR cannot read the script " << path << std::endl;
+  std::string text, error;
+  if (ReadRegularFile(path, kMaxScriptBytes, &text, &error) != FileReadFailure::None) {
+    out << "ERROR cannot read the script: " << Log::EscapeControls(error) << std::endl;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string error;
-  if (!ParseScript(text.str(), lines, &error)) {
-    out << "ERROR " << error << std::endl;
+  if (!ParseScript(text, lines, &error)) {
+    out << "ERROR " << Log::EscapeControls(error) << std::endl;
     return false;
   }
   return true;
@@ -133,12 +129,14 @@ ScriptRunner::ScriptRunner(World& world, std::function<void()> stepFrame, std::o
     : m_world(world), m_stepFrame(std::move(stepFrame)), m_out(out) {}
 
 ScriptOutcome ScriptRunner::Fail(const ScriptLine& line, const std::string& why) {
-  m_out << "FAILED script line " << line.number << ": " << line.text << "\n  " << why << std::endl;
+  m_out << "FAILED script line " << line.number << ": " << Log::EscapeControls(line.text) << "\n  "
+        << Log::EscapeControls(why) << std::endl;
   return ScriptOutcome::ExpectationFailed;
 }
 
 ScriptOutcome ScriptRunner::Bad(const ScriptLine& line, const std::string& why) {
-  m_out << "ERROR script line " << line.number << ": " << line.text << "\n  " << why << std::endl;
+  m_out << "ERROR script line " << line.number << ": " << Log::EscapeControls(line.text) << "\n  "
+        << Log::EscapeControls(why) << std::endl;
   return ScriptOutcome::BadLine;
 }
 

@@ -59,7 +59,11 @@ std::optional<std::vector<std::string>> SplitScriptLine(std::string_view line, s
 /// Parses a whole script and checks every line against the command table.
 bool ParseScript(std::string_view text, std::vector<ScriptLine>* lines, std::string* error);
 
-/// Reads and parses a script file; false with an "ERROR ..." line written to `out` when it cannot.
+/// The largest script file LoadScriptFile reads (16 MB).
+inline constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+
+/// Reads and parses a script file; false with an "ERROR ..." line written to `out` when it cannot (a missing
+/// file, a folder, a FIFO or device, a file of more than kMaxScriptBytes, a bad line).
 bool LoadScriptFile(const std::string& path, std::vector<ScriptLine>* lines, std::ostream& out);
 
 /// Runs a parsed script against a world, one frame step at a time.

@@ -124,7 +124,10 @@ TEST(WavMicrophone, StereoFileIsMixedToMonoAndResampledToTheCaptureRate) {
 TEST(WavMicrophone, MissingOrBadFileIsLoggedAndCapturesSilence) {
   const std::string garbage = TempPath("garbage.wav");
   std::ofstream(garbage) << "definitely not a sound file, just some words";
-  for (const std::string& path : {TempPath("missing.wav"), garbage}) {
+  const std::string folder = TempPath("folder.wav");
+  std::filesystem::create_directories(folder);
+  // A folder and an endless device are refused before they are read (they used to abort and to exhaust memory).
+  for (const std::string& path : {TempPath("missing.wav"), garbage, folder, std::string("/dev/zero")}) {
     LogCapture log;
     WavFileMicrophone mic(path);
     EXPECT_EQ(log.errors.size(), 1u) << path;
@@ -136,6 +139,7 @@ TEST(WavMicrophone, MissingOrBadFileIsLoggedAndCapturesSilence) {
     for (float s : mic.Samples()) ASSERT_EQ(s, 0.0f);
   }
   std::filesystem::remove(garbage);
+  std::filesystem::remove(folder);
 }
 
 TEST(WavMicrophone, BadStartArgumentsAreRefused) {

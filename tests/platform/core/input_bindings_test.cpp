@@ -164,14 +164,16 @@ TEST(InputBindingsTest, ABadEntryLogsOneLineAndKeepsTheDefault) {
       {"axis.Mouse X", "mouse left", "an axis reads mouse x or mouse y"},
       {"axis.Mouse Y", "", "no sources"},
       {"mouse_sensitivity", "fast", "expected a number"},
+      {"stick_look_speed", "-3", "expected a number"},
   };
   const InputBindings defaults = InputBindings::Defaults();
   for (const Case& c : cases) {
     Warnings warnings;
     Settings s;
-    s.Set(c.setting, c.value);
+    // A value outside a number setting's range is refused by the settings themselves, with the one line.
+    const bool refusedBySettings = !s.Set(c.setting, c.value);
     InputBindings b = InputBindings::Defaults();
-    EXPECT_EQ(b.Configure(s), 1) << c.setting;
+    EXPECT_EQ(b.Configure(s), refusedBySettings ? 0 : 1) << c.setting;
     ASSERT_EQ(warnings.lines.size(), 1u) << c.setting;
     const std::string& line = warnings.lines[0];
     EXPECT_NE(line.find(c.setting), std::string::npos) << line;

@@ -1,7 +1,12 @@
 // The engine log: levels, tags, stack traces and handlers that come and go while messages flow.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,4 +104,50 @@ TEST(LogTest, ManyThreadsWritingAtOnceLoseNothing) {
     }
     EXPECT_EQ(next, 200);
   }
+}
+
+TEST(LogTest, ControlCharactersAreEscapedOnTheTerminalLine) {
+  struct Row {
+    std::string text, escaped;
+  } rows[] = {
+      {"plain text, tabs\tkept", "plain text, tabs\tkept"},
+      {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+      {"ok\r[error] forged", "ok\\r[error] forged"},
+      {"one\ntwo", "one\\ntwo"},
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+      {"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
+      {"csi \xC2\x9B" "31m", "csi \\u009b31m"},                  // the C1 control U+009B in UTF-8
+      {"caf\xC3\xA9 \xC2\xA0 \xED\x95\x9C", "caf\xC3\xA9 \xC2\xA0 \xED\x95\x9C"},  // é, no-break space, Korean kept
+      {"back\\slash \\x1b", "back\\slash \\x1b"},
+      {"trailing \xC2", "trailing \xC2"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Log::EscapeControls(row.text), row.escaped) << row.escaped;
+  EXPECT_EQ(Log::EchoLine({LogLevel::Warning, "unknown setting \x1b]0;title\x07", "", "set\rtings"}),
+            "[warning] set\\rtings: unknown setting \\x1b]0;title\\x07");
+  EXPECT_EQ(Log::EchoLine({LogLevel::Error, "two\nlines", "", ""}), "[error] two\\nlines");
+}
+
+// The stderr echo itself: whatever a message holds, each entry is one line without a raw control character.
+TEST(LogTest, TheStderrEchoWritesOneEscapedLinePerEntry) {
+  const std::string path = testing::TempDir() + "/veloria-log-echo.txt";
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  Log::SetEchoToStderr(true);
+  Log::Warning("unknown setting \x1b[2J\x1b[H in /tmp/settings.ini");
+  Log::Info("reply\r[error] the key was wrong\nsecond line", "net");
+  Log::SetEchoToStderr(false);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+
+  std::ifstream in(path, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::remove(path.c_str());
+  EXPECT_EQ(written,
+            "[warning] unknown setting \\x1b[2J\\x1b[H in /tmp/settings.ini\n"
+            "[message] net: reply\\r[error] the key was wrong\\nsecond line\n");
 }

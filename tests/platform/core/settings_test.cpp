@@ -1,9 +1,11 @@
-// Settings precedence, unknown names, secrets and base addresses.
+// Settings precedence, unknown names, secrets, base addresses, and the checks on every value and on the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -67,6 +69,8 @@ TEST(SettingsTest, BaseAddresses) {
       {"http://user@host", nullptr},
       {"host:80", nullptr},
       {"http://", nullptr},
+      {"http://host/pre\x1b[2Jfix", nullptr},
+      {"http://host\x7f:80", nullptr},
   };
   for (const Row& r : rows) {
     std::string error;
@@ -83,4 +87,164 @@ TEST(SettingsTest, BaseAddresses) {
   std::string error;
   EXPECT_FALSE(s.ServiceUrl("chat_base_url", "/v1/chat/completions", &error));
   EXPECT_NE(error.find("VELORIA_CHAT_BASE_URL"), std::string::npos);
+}
+
+namespace {
+
+// Warnings logged while `body` runs.
+std::vector<std::string> WarningsOf(const std::function<void()>& body) {
+  Log::SetEchoToStderr(false);
+  std::vector<std::string> warnings;
+  LogSubscription sub = Log::Subscribe([&](const LogEntry& e) {
+    if (e.level == LogLevel::Warning) warnings.push_back(e.text);
+  });
+  body();
+  Log::Unsubscribe(sub);
+  return warnings;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
+}
+
+}  // namespace
+
+// Each line of a settings file is checked against its setting: a refused value is named in the log with the
+// reason, and the setting keeps its default. The file starts with a byte-order mark, which is not a name.
+TEST(SettingsTest, FileValuesOutOfRangeOrWithControlCharactersKeepTheirDefault) {
+  struct Row {
+    std::string line;
+    const char* name;
+    std::string value;    // what Get gives after loading
+    const char* warning;  // part of the line logged about it; nullptr: none
+  } rows[] = {
+      {"http_connect_timeout = 4294967298", "http_connect_timeout", "0", "expected a whole number from 0 to 3600"},
+      {"window_width = -1", "window_width", "1280", "window_width = -1 refused"},
+      {"window_height = 99999999999999999999", "window_height", "720", "from 240 to 16384"},
+      {"max_fps = 12x", "max_fps", "60", "max_fps = 12x refused"},
+      {"fall_limit = inf", "fall_limit", "-100", "expected a number from -1000000 to 1000000"},
+      {"mouse_sensitivity = 1e-320", "mouse_sensitivity", "0.1", "mouse_sensitivity = 1e-320 refused"},
+      {"vsync = maybe", "vsync", "1", "expected 1, 0, true, false, yes, no, on or off"},
+      {"companion_memory = 1", "companion_memory", "1", nullptr},
+      {"stick_look_speed = 30.5", "stick_look_speed", "30.5", nullptr},
+      {std::string("chat_base_url = http://a\0b:1", 28), "chat_base_url", "",
+       "it holds a control character, byte 0x00"},
+      {"stt_base_url = http://host\x1b[2J:1", "stt_base_url", "", "byte 0x1b"},
+      {"google_key = s3cr\x7f" "et", "google_key", "", "google_key = (a secret, not shown) refused"},
+      {"elevenlabs_key = fine-key", "elevenlabs_key", "fine-key", nullptr},
+  };
+  std::string file = "\xEF\xBB\xBFgraph_base_url = http://graph:1\n";
+  for (const Row& row : rows) file += row.line + "\n";
+  const auto path = std::filesystem::temp_directory_path() / "veloria_settings_checked.ini";
+  std::ofstream(path, std::ios::binary) << file;
+
+  Settings s;
+  bool loaded = false;
+  const std::vector<std::string> warnings = WarningsOf([&] { loaded = s.LoadFile(path.string(), true, nullptr); });
+  std::filesystem::remove(path);
+  ASSERT_TRUE(loaded);
+  const std::string log = Joined(warnings);
+  EXPECT_EQ(s.Get("graph_base_url"), "http://graph:1") << "the byte-order mark is skipped\n" << log;
+  EXPECT_EQ(log.find("unknown setting"), std::string::npos) << log;
+  size_t expectedWarnings = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(s.Get(row.name), row.value);
+    if (!row.warning) continue;
+    ++expectedWarnings;
+    EXPECT_NE(log.find(row.warning), std::string::npos) << log;
+  }
+  EXPECT_EQ(warnings.size(), expectedWarnings) << log;
+  EXPECT_EQ(log.find("s3cr"), std::string::npos) << "a refused secret is not printed either";
+  EXPECT_EQ(s.GetInt("http_connect_timeout", -1), 0);
+  EXPECT_EQ(s.GetInt("window_height", -1), 720);
+}
+
+// The same check guards the environment, the command line and direct sets, and every default passes it.
+TEST(SettingsTest, EverySourceIsCheckedAndEveryDefaultIsValid) {
+  for (const SettingInfo& info : Settings::Known()) {
+    std::string why;
+    EXPECT_TRUE(Settings::Check(info.name, info.defaultValue, &why)) << info.name << ": " << why;
+  }
+  struct Row {
+    const char* flag;
+    const char* value;
+    bool accepted;
+  } rows[] = {
+      {"width", "0", false},          {"width", "320", true},        {"width", "16384", true},
+      {"width", "16385", false},      {"width", "", false},          {"width", " 800", false},
+      {"width", "800 ", false},       {"width", "8e2", false},       {"height", "-720", false},
+      {"http-connect-timeout", "3600", true}, {"http-connect-timeout", "-1", false},
+      {"max-fps", "0", true},         {"max-fps", "1001", false},    {"vsync", "off", true},
+      {"vsync", "2", false},          {"fall-limit", "-250.5", true}, {"fall-limit", "nan", false},
+      {"mouse-sensitivity", "-0.1", false}, {"chat-base-url", "http://h:1\r", false},
+      {"chat-base-url", "http://h:1", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.flag) + " " + row.value);
+    Settings s;
+    const SettingInfo* info = Settings::FindFlag(row.flag);
+    ASSERT_NE(info, nullptr);
+    const std::string before = s.Get(info->name);
+    bool set = false;
+    const std::vector<std::string> warnings = WarningsOf([&] { set = s.SetFromCommandLine(row.flag, row.value); });
+    EXPECT_EQ(set, row.accepted);
+    EXPECT_EQ(s.Get(info->name), row.accepted ? std::string(row.value) : before);
+    EXPECT_EQ(warnings.size(), row.accepted ? 0u : 1u) << Joined(warnings);
+    std::string why;
+    EXPECT_EQ(Settings::Check(info->name, row.value, &why), row.accepted) << why;
+  }
+  setenv("VELORIA_HTTP_CONNECT_TIMEOUT", "4294967298", 1);
+  setenv("VELORIA_MAX_FPS", "30", 1);
+  setenv("VELORIA_WINDOW_WIDTH", "", 1);  // empty: unset, no warning
+  Settings s;
+  const std::vector<std::string> warnings = WarningsOf([&] { s.LoadEnvironment(); });
+  unsetenv("VELORIA_HTTP_CONNECT_TIMEOUT");
+  unsetenv("VELORIA_MAX_FPS");
+  unsetenv("VELORIA_WINDOW_WIDTH");
+  EXPECT_EQ(s.GetInt("http_connect_timeout", -1), 0);
+  EXPECT_EQ(s.GetInt("max_fps", -1), 30);
+  EXPECT_EQ(s.GetInt("window_width", -1), 1280);
+  EXPECT_NE(s.Describe().find("window width in pixels, 320 to 16384 [1280]"), std::string::npos) << s.Describe();
+  ASSERT_EQ(warnings.size(), 1u) << Joined(warnings);
+  EXPECT_NE(warnings[0].find("from VELORIA_HTTP_CONNECT_TIMEOUT refused"), std::string::npos) << warnings[0];
+  EXPECT_FALSE(s.Set("window_width", "0"));
+  EXPECT_EQ(s.GetInt("window_width", -1), 1280);
+}
+
+// A settings path that is not a regular file is an error even where a missing file is not.
+TEST(SettingsTest, AFolderOrDeviceIsNotASettingsFile) {
+  const auto folder = std::filesystem::temp_directory_path() / "veloria_settings_folder";
+  std::filesystem::create_directories(folder);
+  const auto big = std::filesystem::temp_directory_path() / "veloria_settings_big.ini";
+  { std::ofstream(big) << "vsync = 0\n"; }
+  std::filesystem::resize_file(big, kMaxSettingsFileBytes + 1);
+  struct Row {
+    std::string path;
+    bool required;
+    bool loads;
+    const char* error;
+  } rows[] = {
+      {folder.string(), true, false, "is a folder, not a regular file"},
+      {folder.string(), false, false, "is a folder, not a regular file"},
+      {"/dev/zero", true, false, "is a character device"},
+      {big.string(), true, false, "more than the limit of 1 MB"},
+      {(folder / "missing.ini").string(), false, true, ""},
+      {(folder / "missing.ini").string(), true, false, "No such file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    Settings s;
+    std::string error;
+    EXPECT_EQ(s.LoadFile(row.path, row.required, &error), row.loads);
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    if (!row.loads) {
+      EXPECT_NE(error.find(row.path), std::string::npos) << error;
+    }
+    EXPECT_EQ(s.Get("vsync"), "1");
+  }
+  std::filesystem::remove(big);
+  std::filesystem::remove_all(folder);
 }

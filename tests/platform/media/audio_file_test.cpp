@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -132,6 +133,40 @@ TEST(WavReader, BadInputGivesAClearErrorAndNoBuffer) {
   std::filesystem::remove(path);
   EXPECT_FALSE(ReadWav(TempPath("missing.wav"), &error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+// Only a regular file is read from disk, and only up to kMaxSoundFileBytes; a sound that decodes to more
+// samples than allowed is refused whatever its file size.
+TEST(WavReader, FoldersDevicesFifosAndHugeFilesAreRefusedByName) {
+  const std::string folder = TempPath("folder.wav"), fifo = TempPath("fifo.wav"), huge = TempPath("huge.wav");
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(huge, std::ios::binary) << "RIFF";
+  std::filesystem::resize_file(huge, kMaxSoundFileBytes + 1);  // sparse: nothing is written to the disk
+  struct Case {
+    std::string path;
+    const char* expect;
+  } cases[] = {
+      {folder, "is a folder, not a regular file"},
+      {fifo, "is a FIFO, not a regular file"},
+      {"/dev/zero", "is a character device, not a regular file"},
+      {huge, "more than the limit of 256 MB"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadWav(c.path, &error)) << c.path;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+  }
+  std::filesystem::remove(folder);
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(huge);
+
+  const std::vector<uint8_t> stereo = EncodeWav16(Sine(440, 0.1, 8000, 2));  // 800 frames, 1600 samples
+  std::string error;
+  EXPECT_TRUE(ReadWav(stereo.data(), stereo.size(), &error, 1600)) << error;
+  EXPECT_FALSE(ReadWav(stereo.data(), stereo.size(), &error, 1599));
+  EXPECT_NE(error.find("more than 1599 samples"), std::string::npos) << error;
 }
 
 // Encodes MP3 test data with libsndfile's LAME-backed writer.

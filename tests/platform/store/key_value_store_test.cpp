@@ -381,26 +381,48 @@ void PrintTo(const ForeignFile& f, std::ostream* out) { *out << f.name; }
 
 class StoreForeignFileTest : public StoreTest, public testing::WithParamInterface<ForeignFile> {};
 
+std::string RandomBytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_P(StoreForeignFileTest, IsRefusedAndLeftByteForByte) {
   fs::create_directories(m_folder);
   GetParam().make(m_file);
+  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const std::string before = ReadFile(m_file);
   const std::string walBefore = ReadFile(m_file.string() + "-wal");
+  // The files beside it; reading a WAL that is there may add its shared-memory index, which is no change.
+  const bool hadWal = fs::exists(m_file.string() + "-wal");
+  const auto files = [&] {
+    std::vector<std::string> names = Listing(m_folder);
+    if (hadWal) std::erase(names, "store.sqlite3-shm");
+    return names;
+  };
+  const std::vector<std::string> filesBefore = files();
   std::string error;
   LogCapture log;
   EXPECT_EQ(KeyValueStore::Open(m_folder, &error), nullptr);
   EXPECT_NE(error.find(m_file.string()), std::string::npos) << error;
   EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
   EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{error});
+  EXPECT_TRUE(log.Texts(LogLevel::Warning).empty()) << log.Texts(LogLevel::Warning)[0];
   EXPECT_TRUE(ReadFile(m_file) == before) << "the file was changed";
   EXPECT_TRUE(ReadFile(m_file.string() + "-wal") == walBefore) << "the file's WAL was changed";
-}
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random(7);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
+  EXPECT_EQ(files(), filesBefore) << "no journal or log is left beside it";
+  EXPECT_EQ(Mode(m_file), 0640u) << "a refused file keeps its mode";
+  EXPECT_EQ(Mode(m_folder), 0750u) << "and so does its folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -437,6 +459,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_GT(fs::file_size(f.string() + "-wal"), 0u);
                     },
                     "of another program"},
+        ForeignFile{"DamagedStore",
+                    [](const fs::path& f) {
+                      {
+                        std::string error;
+                        auto store = KeyValueStore::Open(f.parent_path(), &error);
+                        ASSERT_TRUE(store) << error;
+                        for (int i = 0; i < 300; ++i)
+                          ASSERT_TRUE(store->SetString("key" + std::to_string(i), std::string(200, char('a' + i % 26))));
+                      }
+                      // The page type of the last page (a leaf of the entries) becomes nonsense; the file header
+                      // and the schema stay sound, so only a check of the whole file finds it.
+                      std::string bytes = ReadFile(f);
+                      ASSERT_GT(bytes.size(), 8u * 4096);
+                      bytes[bytes.size() - 4096] = static_cast<char>(0x6B);
+                      WriteFile(f, bytes);
+                      // Checked on a copy: a read-only open of a WAL file leaves side files beside it.
+                      const fs::path copy = f.parent_path().parent_path() / "copy.sqlite3";
+                      WriteFile(copy, bytes);
+                      ASSERT_NE(IntegrityCheck(copy), "ok");
+                    },
+                    "fails SQLite's quick check"},
+        ForeignFile{"EmptyWithAWriteAheadLog",
+                    [](const fs::path& f) {
+                      WriteFile(f, "");
+                      WriteFile(f.string() + "-wal", RandomBytes(4096));
+                    },
+                    "is empty but its write-ahead log"},
         ForeignFile{"NewerStoreLayout",
                     [](const fs::path& f) {
                       {
@@ -506,6 +555,100 @@ TEST_F(StoreTest, FolderFileAndSideFilesAreTheOwnersOnly) {
   EXPECT_EQ(Mode(m_file), 0600u);
   EXPECT_EQ(Mode(m_file.string() + "-wal"), 0600u);
   EXPECT_EQ(Mode(m_file.string() + "-shm"), 0600u);
+}
+
+// A folder or file of the store that others may read is made the owner's only, each with a warning naming it.
+TEST_F(StoreTest, AFolderOrFileOpenToOthersIsMadeTheOwnersOnly) {
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetString("chat.key", "secret"));
+  }
+  struct Row {
+    unsigned folderMode, fileMode;
+    std::vector<std::string> warnings;  // parts of each warning, in order
+  } rows[] = {
+      {0777, 0600, {"the store's folder " + m_folder.string() + " was open to other users (mode 0777)"}},
+      {0700, 0644, {m_file.string() + " was open to other users (mode 0644); it is now the owner's only (0600)"}},
+      {0755, 0666, {"folder " + m_folder.string() + " was open", m_file.string() + " was open"}},
+      {0700, 0600, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fileMode);
+    ASSERT_EQ(chmod(m_folder.c_str(), row.folderMode), 0);
+    ASSERT_EQ(chmod(m_file.c_str(), row.fileMode), 0);
+    LogCapture log;
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetString("chat.key"), "secret");
+    EXPECT_EQ(Mode(m_folder), 0700u);
+    EXPECT_EQ(Mode(m_file), 0600u);
+    const std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), row.warnings.size());
+    for (size_t i = 0; i < warnings.size(); ++i) EXPECT_NE(warnings[i].find(row.warnings[i]), std::string::npos) << warnings[i];
+  }
+}
+
+// Anything but a regular file at the store's path is refused without being opened: a FIFO would never answer.
+TEST_F(StoreTest, AFifoOrFolderAtTheStorePathIsRefusedWithoutOpeningIt) {
+  struct Row {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } rows[] = {
+      {"fifo", [&] { ASSERT_EQ(mkfifo(m_file.c_str(), 0600), 0); }, "is not a regular file (a FIFO)"},
+      {"folder", [&] { fs::create_directory(m_file); }, "is not a regular file (a folder)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    row.make();
+    const auto type = fs::status(m_file).type();
+    std::string error;
+    EXPECT_EQ(KeyValueStore::Open(m_folder, &error), nullptr);
+    EXPECT_NE(error.find(m_file.string() + " " + row.reason), std::string::npos) << error;
+    EXPECT_EQ(fs::status(m_file).type(), type);
+    EXPECT_EQ(Listing(m_folder), std::vector<std::string>{"store.sqlite3"});
+  }
+}
+
+// A zero-length file is what SQLite makes of a new database and what a first start cut short leaves: it becomes
+// a new store, and the log says so unless the store made it itself just now.
+TEST_F(StoreTest, AnEmptyFileBecomesANewStoreWithALogLine) {
+  struct Row {
+    const char* name;
+    std::function<void()> make;
+    const char* warning;  // nullptr: none
+  } rows[] = {
+      {"no file", [] {}, nullptr},
+      {"zero-length file", [&] { WriteFile(m_file, ""); }, "is an empty file (0 bytes); it is made a new, empty store"},
+      {"SQLite file with nothing in it", [&] { RunSql(m_file, "PRAGMA user_version=0;"); }, "with nothing in it"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    row.make();
+    LogCapture log;
+    {
+      auto store = OpenStore();
+      ASSERT_TRUE(store);
+      EXPECT_TRUE(store->SetInt("coins", 3));
+    }
+    std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
+    std::erase_if(warnings, [](const std::string& w) { return w.find("open to other users") != std::string::npos; });
+    if (row.warning) {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(m_file.string()), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find(row.warning), std::string::npos) << warnings[0];
+    } else {
+      EXPECT_TRUE(warnings.empty()) << warnings[0];
+    }
+    auto reopened = OpenStore();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->GetInt("coins"), 3);
+  }
 }
 
 TEST_F(StoreTest, WriteToARemovedFileFailsAndTheCacheKeepsTheLastStoredValue) {

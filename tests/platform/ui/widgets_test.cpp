@@ -2,6 +2,7 @@
 // preferred sizes, and what an image with a sprite draws.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -182,6 +183,33 @@ TEST_F(WidgetTest, TextEditing) {
   t.HandleKey("a", false, true);
   t.InsertText("xy");
   EXPECT_EQ(t.text, "xy");
+}
+
+// A caret moved by any count stops at the ends of the text (a count near the int limits used to overflow).
+TEST_F(WidgetTest, MovingTheCaretByAHugeCountStopsAtTheEnds) {
+  TextInput& t = At("Field", {0, 0}, {100, 30}).AddComponent<TextInput>();
+  struct Row {
+    int from, delta;
+    bool extend;
+    int caret;
+    const char* selected;
+  } rows[] = {
+      {3, INT_MAX, false, 5, ""},        {3, INT_MIN, false, 0, ""},      {5, INT_MAX, true, 5, ""},
+      {0, INT_MIN, true, 0, ""},         {2, INT_MAX - 1, true, 5, "llo"}, {4, INT_MIN + 1, true, 0, "hell"},
+      {1, 2, false, 3, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.from) + " by " + std::to_string(row.delta));
+    t.SetText("hello");
+    t.MoveCaretTo(row.from, false);
+    t.MoveCaret(row.delta, row.extend);
+    EXPECT_EQ(t.caretPosition, row.caret);
+    EXPECT_EQ(t.SelectedText(), row.selected);
+  }
+  // A caret set out of range by a script is brought back first.
+  t.caretPosition = t.selectionAnchor = INT_MAX;
+  t.MoveCaret(INT_MAX, false);
+  EXPECT_EQ(t.caretPosition, 5);
 }
 
 TEST_F(WidgetTest, MaskedFieldsShowStarsAndKeepTheirText) {
