@@ -77,24 +77,24 @@ std::shared_ptr<Mesh> Ball(const char* name, float radius, const glm::vec4& colo
 // (points spread evenly over the sphere by the golden angle).
 std::shared_ptr<Mesh> FlameShell() {
   MeshBuilder b;
-  b.SetColor({1.0f, 0.55f, 0.14f, 0.8f});
-  b.Sphere(0.17f, 8, 5);
-  constexpr int kTongues = 14;
+  b.SetColor({1.0f, 0.62f, 0.16f, 0.55f});
+  b.Sphere(0.19f, 9, 6);
+  constexpr int kTongues = 22;
   for (int i = 0; i < kTongues; ++i) {
     const float y = 1 - 2 * (float(i) + 0.5f) / kTongues;
     const float ring = std::sqrt(1 - y * y);
     const float a = float(i) * 2.39996323f;
     const glm::vec3 out(std::cos(a) * ring, y, std::sin(a) * ring);
-    const float length = 0.13f + 0.07f * float((i * 5) % 3);
+    const float length = 0.07f + 0.035f * float((i * 7) % 3);
     // A cone stands along +Y: turn +Y onto `out`, then lift it so its base sits inside the shell.
     const glm::vec3 axis = glm::cross(glm::vec3(0, 1, 0), out);
     const float turn = std::acos(std::clamp(out.y, -1.f, 1.f));
-    glm::mat4 m = glm::translate(glm::mat4(1), out * (0.14f + length * 0.5f));
+    glm::mat4 m = glm::translate(glm::mat4(1), out * (0.15f + length * 0.5f));
     if (glm::length(axis) > 1e-4f) m = glm::rotate(m, turn, glm::normalize(axis));
     else if (out.y < 0) m = glm::rotate(m, glm::pi<float>(), glm::vec3(1, 0, 0));
     b.SetTransform(m);
-    b.SetColor(i % 2 ? glm::vec4(1.0f, 0.40f, 0.08f, 0.75f) : glm::vec4(1.0f, 0.68f, 0.22f, 0.75f));
-    b.Cone(0.07f, length, 5);
+    b.SetColor(i % 3 == 0 ? glm::vec4(1.0f, 0.42f, 0.08f, 0.6f) : glm::vec4(1.0f, 0.72f, 0.25f, 0.55f));
+    b.Cone(0.085f, length, 5);
   }
   return FlatShaded(*b.Build("brakmoor fire shell"));
 }
@@ -108,12 +108,12 @@ struct FireLook {
 const FireLook& Look() {
   static const FireLook look = [] {
     FireLook l;
-    l.core = Ball("brakmoor fire core", 0.13f, {1.0f, 0.93f, 0.62f, 1});
+    l.core = Ball("brakmoor fire core", 0.15f, {1.0f, 0.95f, 0.68f, 1});
     l.shell = FlameShell();
     l.coreMaterial = MakeMaterial("BrakmoorFireCore");
     l.coreMaterial->unlit = true;
     l.shellMaterial = MakeMaterial("BrakmoorFireShell");
-    l.shellMaterial->emission = {0.85f, 0.36f, 0.08f};
+    l.shellMaterial->emission = {0.95f, 0.45f, 0.1f};
     l.shellMaterial->transparent = true;
     l.shellMaterial->doubleSided = true;
     return l;
@@ -160,11 +160,11 @@ void BuildFire(SceneObject& root) {
     ApplyPreset(s, ParticlePreset::Fire);
     s.prewarm = false;
     s.simulationSpace = SimulationSpace::World;
-    s.radius = 0.14f;
-    s.rateOverTime = 55;
-    s.maxParticles = 90;
-    s.startLifetime = {0.35f, 0.7f};
-    s.startSize = {0.1f, 0.22f};
+    s.radius = 0.16f;
+    s.rateOverTime = 110;
+    s.maxParticles = 160;
+    s.startLifetime = {0.35f, 0.75f};
+    s.startSize = {0.14f, 0.3f};
     s.constantVelocity = {0, 0.5f, 0};
   });
 
