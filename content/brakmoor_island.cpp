@@ -18,6 +18,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/renderers.h"
 #include "platform/render/terrain_renderer.h"
+#include "survival/player/hazards.h"
 
 namespace veloria {
 
@@ -397,10 +398,17 @@ BrakmoorIsland BuildBrakmoorIsland(World& world) {
     const float scale = random.Range(0.75f, 1.3f);
     SceneObject& o = Prop(world, cactus, "Cactus", {x, ground->SampleHeight(x, z), z},
                           random.Range(0, glm::two_pi<float>()), glm::vec3(scale), Shade(random, 0.9f, 1.1f));
-    o.AddComponent<CapsuleCollider>([](CapsuleCollider& c) {
-      c.radius = 0.32f;
-      c.height = 2.9f;
-      c.center = {0, 1.15f, 0};
+    // One solid box round the whole plant, the column and both arms (the long arm reaches 0.81 m to one side, the
+    // short one 0.69 m to the other), from below the sand to the flower: brushing a cactus anywhere is one contact,
+    // one sting a period.
+    o.AddComponent<BoxCollider>([](BoxCollider& c) {
+      c.center = {0.06f, 1.21f, 0};
+      c.size = {1.5f, 3.02f, 0.6f};
+    });
+    // Its spines hurt her 5 points a second while she touches it.
+    o.AddComponent<Cactus>([](Cactus& c) {
+      c.damage = 5;
+      c.damageRate = 1;
     });
     spacing.Take(x, z, 1.5f);
     made.cacti.emplace_back(o);

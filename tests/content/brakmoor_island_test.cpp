@@ -18,6 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/renderers.h"
 #include "platform/render/terrain_renderer.h"
+#include "survival/player/hazards.h"
 
 using namespace veloria;
 
@@ -115,7 +116,12 @@ TEST_F(BrakmoorIslandTest, BuildsEveryKindInItsGroupWithASolidCollider) {
       ASSERT_NE(collider, nullptr);
       EXPECT_FALSE(collider->isTrigger);
       EXPECT_EQ(collider->AttachedBody(), nullptr) << "scenery is static";
-      EXPECT_EQ(o->GetComponent<Behaviour>(), nullptr) << "scenery runs nothing per frame";
+      if (c.list == &is.cacti) {
+        EXPECT_NE(o->GetComponent<Cactus>(), nullptr) << "a cactus stings what touches it";
+        EXPECT_EQ(o->GetComponents<Behaviour>().size(), 1u);
+      } else {
+        EXPECT_EQ(o->GetComponent<Behaviour>(), nullptr) << "scenery runs nothing per frame";
+      }
     }
   }
   // One mesh and material per kind, shared by all its props, so they draw instanced.
@@ -314,7 +320,17 @@ TEST_F(BrakmoorIslandTest, CactiGrowOnlyInTheDryCorner) {
   for (const Ref<SceneObject>& c : is.cacti) {
     const glm::vec3 p = c->transform().Position();
     EXPECT_GE(BrakmoorDryness(p.x, p.z), 0.7f) << p.x << ", " << p.z;
-    ASSERT_NE(c->GetComponent<CapsuleCollider>(), nullptr);
+    // One solid box that fits the plant: the mesh's extent across and up, at most a few centimetres off.
+    const BoxCollider* box = c->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    const Bounds mesh = c->GetComponent<MeshRenderer>()->mesh->bounds;
+    const glm::vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+    for (int axis : {0, 1}) {
+      EXPECT_NEAR(lo[axis], mesh.min[axis], 0.05f) << "axis " << axis;
+      EXPECT_NEAR(hi[axis], mesh.max[axis], 0.05f) << "axis " << axis;
+    }
+    EXPECT_GE(hi.z - lo.z, 0.58f) << "as deep as the column";
+    EXPECT_EQ(c->GetComponents<Collider>().size(), 1u) << "one contact wherever she touches it";
   }
   // The dry corner is one corner: south-east of the middle, away from the start.
   for (const Ref<SceneObject>& c : is.cacti) {
