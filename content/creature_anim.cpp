@@ -371,7 +371,7 @@ void Arms(ClipPose& pose, Carry carry, float p, float swing) {
       for (const char* side : {"Left", "Right"}) {
         const float s = side[0] == 'L' ? -1.f : 1.f;
         const float sway = side[0] == 'L' ? c : -c;
-        pose.Turn(std::string(side) + "UpperArm", {-72 + 5 * sway, 0, s * 10});
+        pose.Turn(std::string(side) + "UpperArm", {-80 + 5 * sway, 0, s * 4});
         pose.Turn(std::string(side) + "LowerArm", {-14 - 4 * sway, 0, 0});
         pose.Turn(std::string(side) + "Hand", {-12, 0, s * 6});
       }

@@ -72,6 +72,8 @@ struct AnimalLook {
   float hindThigh = 1.3f;             // the hind thighs' radius against the front ones'
   glm::vec3 paw{0.12f, 0.045f, 0.12f};
   bool hump = false, ruff = false, claws = false;
+  /// A darker saddle along the back, in the dark colour mixed into the fur by this share (0: none).
+  float saddle = 0;
 };
 
 std::shared_ptr<Mesh> AnimalBody(const Skeleton& k, const QuadrupedProportions& p, const AnimalLook& a,
@@ -92,6 +94,10 @@ std::shared_ptr<Mesh> AnimalBody(const Skeleton& k, const QuadrupedProportions& 
               b.Across("Hips", rearMid, kForward), b.Across("Chest", frontMid, kBack), 9, 6);
   b.Ellipsoid("Chest", chest + glm::vec3(0, 0, 0.02f * G), a.chest * G, a.fur, b.Across("Spine", frontMid, kForward),
               b.Across("Neck", neck, kBack), 10, 7);
+  if (a.saddle > 0)
+    b.Ellipsoid("Spine", spine + glm::vec3(0, G * 0.2f, -0.05f * L), glm::vec3(G * 0.34f, G * 0.28f, L * 0.5f),
+                Mix(a.fur, a.dark, a.saddle), b.Across("Hips", rearMid, kForward), b.Across("Chest", frontMid, kBack), 8,
+                5);
   if (a.hump)
     b.Ellipsoid("Chest", chest + glm::vec3(0, G * 0.34f, -G * 0.08f), glm::vec3(G * 0.36f, G * 0.26f, G * 0.5f),
                 Shade(a.fur, 0.9f), b.Across("Spine", frontMid, kForward), {}, 9, 6);
@@ -266,6 +272,12 @@ CreatureModel Wolf() {
   m.skeleton = QuadrupedSkeleton(p);
   m.skeleton.bones[size_t(m.skeleton.Find("Head"))].offset = {0, 0.1f, 0.24f};
   m.skeleton.bones[size_t(m.skeleton.Find("Tail2"))].offset = {0, -0.16f, -0.2f};
+  // Angled hind legs: the stifle forward, the hock back.
+  for (const char* side : {"Left", "Right"}) {
+    Skeleton& k = m.skeleton;
+    k.bones[size_t(k.Find(std::string("Back") + side + "LowerLeg"))].offset += glm::vec3(0, 0.02f, 0.07f);
+    k.bones[size_t(k.Find(std::string("Back") + side + "Foot"))].offset += glm::vec3(0, -0.02f, -0.11f);
+  }
   AnimalLook a;
   a.fur = {0.52f, 0.52f, 0.54f, 1};
   a.belly = {0.84f, 0.82f, 0.78f, 1};
@@ -289,6 +301,7 @@ CreatureModel Wolf() {
   a.hindThigh = 1.4f;
   a.paw = {0.08f, 0.04f, 0.1f};
   a.ruff = true;
+  a.saddle = 0.45f;
   m.body = AnimalBody(m.skeleton, p, a, "WolfBody");
   m.skins = Skins("Wolf", 0.05f);
   PlaceAnimalParts(m, p, a, true);

@@ -42,10 +42,10 @@ VELORIA_REGISTER(CreaturePreviewPose, Behaviour) {
 
 VELORIA_SCENE("CreaturesPreview") {
   SceneObject& cameraObject = world.CreateObject("MainCamera");
-  cameraObject.transform().localPosition = {0, 3.2f, 11.5f};
-  cameraObject.transform().LookAt({0, 0.75f, -1.2f});
+  cameraObject.transform().localPosition = {0, 2.3f, 11.0f};
+  cameraObject.transform().LookAt({0, 0.95f, -1.0f});
   cameraObject.AddComponent<Camera>([](Camera& c) {
-    c.fieldOfView = 46;
+    c.fieldOfView = 50;
     c.backgroundColor = {0.93f, 0.78f, 0.60f, 1};
   });
   SceneObject& sun = world.CreateObject("Sun");
@@ -62,7 +62,7 @@ VELORIA_SCENE("CreaturesPreview") {
     r.material = MakeMaterial("CreaturesPreviewMeadow");
   });
 
-  constexpr float kSpacing = 2.35f;
+  constexpr float kSpacing = 2.05f;
   int i = 0;
   for (CreatureKind kind : AllCreatureKinds()) {
     const float x = (float(i) - 3) * kSpacing;
