@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/brakmoor_camp.h"
+#include "content/brakmoor_creatures.h"
 #include "content/brakmoor_hud.h"
 #include "content/brakmoor_scene.h"
 #include "content/brakmoor_island.h"
@@ -422,6 +423,11 @@ VELORIA_SCENE("Brakmoor") {
   });
   hero.AddComponent<StarterKit>();
   AddBrakmoorCamp(world, hero, model, hud);
+  // The evil enemies' fire flies at her chest.
+  SceneObject& fireTarget = world.CreateObject("FireAttackPos", &hero);
+  fireTarget.tag = "FireAttackPos";
+  fireTarget.transform().localPosition = {0, 1.2f, 0};
+  PopulateBrakmoorCreatures(world, island);
   hero.AddComponent<AimStrafe>();
 
   AudioEmitter& feet = AddSource(hero, 0.55f);

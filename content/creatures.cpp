@@ -229,9 +229,11 @@ SceneObject& BuildCreature(World& world, CreatureKind kind, const glm::vec3& pos
   NPCHead& headHits = headZone.AddComponent<NPCHead>();
 
   // The weapon, with its own body: in the right hand or at the jaws.
+  SceneObject* weaponObject = nullptr;
   if (t.weaponTag && !m.weaponBone.empty()) {
     SceneObject* bone = FindBone(root, m.weaponBone);
     SceneObject& weapon = world.CreateObject("Weapon", bone ? bone : &root);
+    weaponObject = &weapon;
     weapon.tag = t.weaponTag;
     weapon.transform().localPosition = m.weaponPosition;
     weapon.transform().localRotation = m.weaponRotation;
@@ -269,6 +271,15 @@ SceneObject& BuildCreature(World& world, CreatureKind kind, const glm::vec3& pos
   root.AddComponent<CreatureGait>([&](CreatureGait& g) {
     g.agent = Ref<NavMeshAgent>(agent);
     g.anim = Ref<Animator>(animator);
+  });
+
+  // Far from the survivor the zones and the weapon leave the physics world.
+  root.AddComponent<CreatureDetail>([&](CreatureDetail& d) {
+    for (SceneObject* part : {&bodyZone, &headZone, weaponObject}) {
+      if (!part) continue;
+      for (Collider* c : part->GetComponents<Collider>()) d.colliders.emplace_back(*c);
+      if (RigidBody* b = part->GetComponent<RigidBody>()) d.bodies.emplace_back(*b);
+    }
   });
 
   // The behaviour last: it finds the agent, the animator and the skinned renderer when it is created.
@@ -310,8 +321,68 @@ void CreatureGait::OnFrame() {
   Animator* animator = anim.Get();
   if (!a || !animator || !a->IsOnNavMesh()) return;
   const glm::vec3 v = a->Velocity();
-  speed = std::sqrt(v.x * v.x + v.z * v.z);
+  const float now = std::sqrt(v.x * v.x + v.z * v.z);
+  // The blend shows no step finer than this; the parameter is only looked up when it moves.
+  if (std::abs(now - speed) < 0.02f) return;
+  speed = now;
   animator->SetFloat("Speed", speed);
+}
+
+void CreatureDetail::OnStart() {
+  if (SceneObject* found = GetWorld().FindWithTag("Player")) player = found;
+  if (!anim) anim = GetComponent<Animator>();
+  // Creatures check on different frames, so a thousand of them spread the work.
+  static int next = 0;
+  m_phase = next++;
+}
+
+void CreatureDetail::OnFrame() {
+  const SceneObject* survivor = player.Get();
+  if (!survivor || checkEvery < 1) return;
+  if ((GetWorld().clock().frameCount + m_phase) % checkEvery != 0) return;
+  const glm::vec3 d = transform().Position() - survivor->transform().Position();
+  const float squared = glm::dot(d, d);
+  if (!asleep && squared > sleepDistance * sleepDistance) SetAsleep(true);
+  else if (asleep && squared < wakeDistance * wakeDistance) SetAsleep(false);
+}
+
+void CreatureDetail::OnContactBegin(Contact& contact) {
+  if (!asleep) return;
+  Collider* arrow = contact.collider.Get();
+  if (!arrow || (arrow->Object().tag != "Arrow" && arrow->Object().tag != "GoldArrow")) return;
+  if (NPC* npc = GetComponent<NPC>()) npc->TakeHitFrom(*arrow, false);
+}
+
+void CreatureDetail::SetAsleep(bool sleep) {
+  asleep = sleep;
+  if (Animator* a = anim.Get()) a->updateEvery = sleep ? farUpdateEvery : 1;
+  if (NavMeshAgent* a = GetComponent<NavMeshAgent>()) a->obstacleAvoidance = !sleep;
+  // A zone's collider leaves before its body and comes back after it: without its own body it would belong to
+  // the creature's, and its trigger entries would reach the creature itself.
+  if (sleep) {
+    for (const Ref<Collider>& c : colliders)
+      if (c) c->SetEnabled(false);
+    for (const Ref<RigidBody>& b : bodies)
+      if (b) b->SetEnabled(false);
+  } else {
+    for (const Ref<RigidBody>& b : bodies)
+      if (b) b->SetEnabled(true);
+    for (const Ref<Collider>& c : colliders)
+      if (c) c->SetEnabled(true);
+  }
+}
+
+VELORIA_REGISTER(CreatureDetail, Behaviour) {
+  type.Field("wakeDistance", &CreatureDetail::wakeDistance);
+  type.Field("sleepDistance", &CreatureDetail::sleepDistance);
+  type.Field("checkEvery", &CreatureDetail::checkEvery);
+  type.Field("farUpdateEvery", &CreatureDetail::farUpdateEvery);
+  type.Field("anim", &CreatureDetail::anim);
+  type.Field("colliders", &CreatureDetail::colliders);
+  type.Field("bodies", &CreatureDetail::bodies);
+  type.Field("asleep", &CreatureDetail::asleep);
+  type.Field("player", &CreatureDetail::player);
+  type.Op("SetAsleep", &CreatureDetail::SetAsleep);
 }
 
 VELORIA_REGISTER(CreatureGait, Behaviour) {

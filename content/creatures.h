@@ -31,6 +31,9 @@
 #include "platform/audio/clip.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_components.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body.h"
 #include "survival/player/creatures.h"
 
 namespace veloria {
@@ -115,6 +118,38 @@ class CreatureGait : public Behaviour {
   float speed = 0;
 
   void OnFrame() override;
+};
+
+/// Keeps a far creature cheap: beyond `sleepDistance` from the survivor its hit zones and weapon leave the physics
+/// world, its animator poses it every `farUpdateEvery` frames and its agent only keeps its distance from others
+/// instead of steering round them; within `wakeDistance` both come back (the
+/// creature's own collider, its agent and its behaviour go on as ever). Out there an arrow that strikes the
+/// creature's own collider hurts it as a hit zone would; nothing else reaches that far. The distance is checked
+/// every `checkEvery` frames, staggered from creature to creature.
+class CreatureDetail : public Behaviour {
+ public:
+  float wakeDistance = 40, sleepDistance = 50;
+  int checkEvery = 8;
+  int farUpdateEvery = 6;
+  /// The creature's animator, found at scene start.
+  Ref<Animator> anim;
+  /// The colliders and bodies of the hit zones and the weapon, found at scene start.
+  std::vector<Ref<Collider>> colliders;
+  std::vector<Ref<RigidBody>> bodies;
+  /// Whether they are out of the physics world now.
+  bool asleep = false;
+  /// The survivor, found at scene start.
+  Ref<SceneObject> player;
+
+  /// Puts the zones and the weapon out of the physics world or back.
+  void SetAsleep(bool sleep);
+
+  void OnStart() override;
+  void OnFrame() override;
+  void OnContactBegin(veloria::Contact& contact) override;
+
+ private:
+  int m_phase = 0;
 };
 
 }  // namespace veloria

@@ -776,6 +776,7 @@ VELORIA_REGISTER(Animator, Behaviour) {
   type.Field("neckBone", &Animator::neckBone);
   type.Field("chestBone", &Animator::chestBone);
   type.Field("lookAtMaxAngle", &Animator::lookAtMaxAngle);
+  type.Field("updateEvery", &Animator::updateEvery);
   type.Property("state", ValueType::String, [](const Animator& a) { return Value(a.CurrentState()); });
   type.Property("normalizedTime", ValueType::Double, [](const Animator& a) { return Value(a.NormalizedTime()); });
   type.Property(
@@ -823,10 +824,21 @@ void AnimationSystem::Animate(World&, double dt) {
   std::erase_if(m_animators, [](const Ref<Animator>& a) { return !a || !a->IsActiveAndEnabled(); });
   std::erase_if(m_animations, [](const Ref<Animation>& a) { return !a || !a->IsActiveAndEnabled(); });
   // By index: a hook may enable another animator, which joins the end of the list and plays this frame too.
+  ++m_frame;
   for (size_t i = 0; i < m_animators.size(); ++i) {
     Animator* a = m_animators[i].Get();
     if (!a || !a->IsActiveAndEnabled()) continue;
-    a->Advance(dt);
+    double step = dt;
+    if (a->updateEvery > 1) {
+      // Its turn comes once every updateEvery frames, on a frame picked by its slot.
+      a->m_heldTime += dt;
+      if ((m_frame + a->SlotIndex()) % uint64_t(a->updateEvery) != 0) continue;
+      step = a->m_heldTime;
+    } else {
+      step += a->m_heldTime;
+    }
+    a->m_heldTime = 0;
+    a->Advance(step);
     if ((a = m_animators[i].Get()) && a->IsActiveAndEnabled()) a->RunInverseKinematics();
   }
   for (size_t i = 0; i < m_animations.size(); ++i)

@@ -75,6 +75,9 @@ class Animator : public Behaviour {
   std::string chestBone = "Chest";
   /// The largest turn of the look-at, degrees.
   float lookAtMaxAngle = 70;
+  /// Advances once every this many frames, by the time gathered meanwhile (1 and below: every frame); a distant
+  /// character can be posed less often. Animators on the same rate take turns, spread over the frames.
+  int updateEvery = 1;
 
   /// Sets a bool parameter.
   void SetBool(const std::string& name, bool value);
@@ -248,6 +251,8 @@ class Animator : public Behaviour {
   std::vector<LayerRun> m_layers;
   std::vector<BoundClip> m_clips;
   uint64_t m_version = 0;  ///< rises whenever the machine's structure or a layer's state changes
+  friend class AnimationSystem;
+  double m_heldTime = 0;   ///< frame time gathered while waiting for its turn (updateEvery > 1)
 
   std::vector<Slot> m_slots;
   std::vector<RestRecord> m_rest;
@@ -340,6 +345,7 @@ class AnimationSystem : public EngineSystem {
  private:
   std::vector<Ref<Animator>> m_animators;
   std::vector<Ref<Animation>> m_animations;
+  uint64_t m_frame = 0;
 };
 
 }  // namespace veloria

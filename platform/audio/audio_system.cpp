@@ -93,6 +93,8 @@ void AudioListener::OnEnable() {
 void AudioEmitter::OnDestroy() { Stop(); }
 
 void AudioEmitter::Sync(Mixer& mixer) {
+  // A silent emitter has no voice to follow it (most of a crowd's emitters, most of the time).
+  if (!m_main && m_oneShots.empty()) return;
   const VoiceSettings s = Settings();
   // Settings changed during the frame reach the voice Play() started; one-shots keep their start volume.
   if (m_main && mixer.IsPlaying(m_main)) {

@@ -179,6 +179,7 @@ VELORIA_REGISTER(NavMeshAgent, Component) {
   type.Field("radius", &NavMeshAgent::radius);
   type.Field("height", &NavMeshAgent::height);
   type.Field("isStopped", &NavMeshAgent::isStopped);
+  type.Field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance);
   type.Property("enabled", ValueType::Bool, [](const NavMeshAgent& a) { return Value(a.IsEnabled()); },
                 [](NavMeshAgent& a, const Value& v) { a.SetEnabled(v.AsBool()); });
   type.Property("remainingDistance", ValueType::Float,

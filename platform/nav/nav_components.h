@@ -58,6 +58,9 @@ class NavMeshAgent : public Component {
   float radius = kDefaultRadius;              ///< the agent's size for avoiding others (m)
   float height = kDefaultHeight;              ///< the agent's height (m)
   bool isStopped = false;                     ///< brakes and holds where it is, keeping its path
+  /// Steers round other agents; off, it only keeps its distance from them, which costs the crowd far less (for
+  /// agents far from anyone who would see the difference).
+  bool obstacleAvoidance = true;
 
   /// Plans a path to a point and starts along it; false (old path kept) when the point is off the mesh or out of
   /// reach, or there is no mesh.

@@ -25,6 +25,8 @@ constexpr const char* kTag = "survival";
 constexpr float kArrived = 0.1f;
 /// Draws after the first of a target-point search.
 constexpr int kFurtherDraws = 30;
+/// The longest wait for a machine to take the "Die" trigger (a cross-fade under way ends first).
+constexpr int kDeathStartFrames = 120;
 /// A chaser plans a new path once the survivor has moved this far from its last destination.
 constexpr float kRepathDistance = 0.25f;
 
@@ -43,6 +45,14 @@ uint32_t SeedOf(const SceneObject& object) {
   const glm::vec3 p = object.transform().Position();
   for (const float v : {p.x, p.y, p.z}) h = (h ^ static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 100)))) * 16777619u;
   return h;
+}
+
+// Whether an agent has arrived (its remaining path is below kArrived). The path is only measured when the
+// destination is that near in a straight line: a path is never shorter than the straight distance.
+bool Arrived(const NavMeshAgent& agent) {
+  if (!agent.HasPath() && !agent.PathPending()) return true;
+  if (glm::distance(agent.transform().Position(), agent.Destination()) >= kArrived) return false;
+  return agent.RemainingDistance() < kArrived;
 }
 
 // Random pause length in [lo, hi], with the ends in either order and bad values as 0.
@@ -122,7 +132,12 @@ void NPC::OnFrame() {
   if (SceneObject* p = player.Get()) playerDistance = glm::distance(transform().Position(), p->transform().Position());
   else return;
   if (!Ready()) return;
-  anim->SetBool("Moving", aiState != AIState::Idle);
+  // Written when it changes: the name lookup is the costly part for a crowd of creatures.
+  if (const bool moving = aiState != AIState::Idle; !m_movingSet || moving != m_moving) {
+    anim->SetBool("Moving", moving);
+    m_moving = moving;
+    m_movingSet = true;
+  }
   switch (aiState) {
     case AIState::Idle:
     case AIState::Wandering: PassiveStep(); break;
@@ -137,7 +152,7 @@ void NPC::SchedulePause() {
 }
 
 void NPC::PassiveStep() {
-  if (aiState == AIState::Wandering && agent->RemainingDistance() < kArrived) {
+  if (aiState == AIState::Wandering && Arrived(*agent)) {
     SetState(AIState::Idle);
     SchedulePause();
   }
@@ -178,7 +193,7 @@ void NPC::AttackStep() {
 }
 
 void NPC::FleeStep() {
-  if (playerDistance < safeDistance && agent->RemainingDistance() < kArrived) {
+  if (playerDistance < safeDistance && Arrived(*agent)) {
     glm::vec3 point;
     if (FindFleePoint(player->transform().Position(), &point)) agent->SetDestination(point);
   }
@@ -297,15 +312,13 @@ void NPC::Die() {
 }
 
 Routine NPC::RemoveAfterDeath() {
-  // The death state starts at the animator's next advance: wait until the base layer leaves the state it played
-  // at the lethal hit (a few frames at most, for a controller that has no death state).
+  // The death starts when the machine takes the "Die" trigger: at its next advance, or once a cross-fade that is
+  // under way has ended. The removal waits for the death state's own length from then.
   double length = 0;
   if (Animator* a = anim.Get()) {
-    const std::string before = a->CurrentState();
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < kDeathStartFrames && a && a->HasParameter("Die") && a->GetBool("Die"); ++frame) {
       co_await NextFrame();
       a = anim.Get();
-      if (!a || a->IsInTransition(0) || a->CurrentState() != before) break;
     }
     if (a) length = a->IsInTransition(0) ? a->GetNextStateInfo(0).length : a->GetCurrentStateInfo(0).length;
   }

@@ -128,6 +128,7 @@ class NPC : public veloria::Behaviour, public IDamagable {
   bool m_reportedStuck = false;
   glm::vec3 m_chaseTarget{0};
   bool m_chasing = false;
+  bool m_moving = false, m_movingSet = false;
 };
 
 /// A hit zone on a creature's body: arrows and held swords that enter it hurt `npc`.

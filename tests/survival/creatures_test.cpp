@@ -50,7 +50,7 @@ struct CreatureWorld {
   /// A creature: agent, an animator with idle, walk, attack, react and a held death state, a skinned renderer, a
   /// kinematic body with a trigger capsule, and body and head zones with bodies of their own. Call inside a build.
   NPC& MakeCreature(const std::string& name, glm::vec3 at, AIType type, bool withAgent = true,
-                    bool withAnimator = true) {
+                    bool withAnimator = true, float walkFade = 0) {
     SceneObject& o = w.world.CreateObject(name);
     o.transform().localPosition = at;
     if (withAgent) o.AddComponent<NavMeshAgent>();
@@ -63,7 +63,7 @@ struct CreatureWorld {
       a.AddState(AnimatorState("Death", kDeathLength, false));
       using C = AnimatorCondition;
       a.AddTransition({"*", "Death", {{"Die", C::Mode::If}}});
-      a.AddTransition({"Idle", "Walk", {{"Moving", C::Mode::If}}});
+      a.AddTransition({"Idle", "Walk", {{"Moving", C::Mode::If}}, std::nullopt, walkFade});
       a.AddTransition({"Walk", "Idle", {{"Moving", C::Mode::IfNot}}});
       a.AddTransition({"Idle", "Attack", {{"Attack", C::Mode::If}}});
       a.AddTransition({"Walk", "React", {{"React", C::Mode::If}}});
@@ -362,6 +362,29 @@ TEST(Creature, DiesOnceDropsEveryLootEntryOnceAndIsRemovedAfterItsDeath) {
     EXPECT_FALSE(creature);
     EXPECT_EQ(cw.w.Named("CreatureTestMeat").size(), 1u) << "the loot stays";
   }
+}
+
+TEST(Creature, ALethalHitDuringACrossFadeWaitsForTheDeathToPlayBeforeTheRemoval) {
+  // The machine takes "Die" only once the 0.3 s fade from idle to walking has ended; the removal counts the death
+  // state's 1.5 s from then, not the walk's 0.8 s.
+  CreatureWorld cw;
+  NPC* npc = nullptr;
+  cw.w.Build([&] {
+    cw.MakeFloor();
+    cw.Survivor({30, 0, 30});
+    npc = &cw.MakeCreature("Fading", {0, 0, 0}, AIType::Passive, true, true, 0.3f);
+    npc->delay = 0.5f;
+  });
+  for (int i = 0; i < 200 && !npc->anim->IsInTransition(0); ++i) cw.w.Frame();
+  ASSERT_TRUE(npc->anim->IsInTransition(0)) << "she starts walking";
+  cw.w.Frames(2);
+  const Ref<SceneObject> creature(npc->Object());
+  npc->TakePhysicDamage(1000);
+  cw.w.Frames(static_cast<int>((kDeathLength + 0.5 + 0.2) / SurvivalWorld::kFrame));
+  EXPECT_TRUE(creature && !creature->IsBeingDestroyed()) << "still falling";
+  EXPECT_EQ(creature->GetComponent<Animator>()->CurrentState(), "Death");
+  cw.w.Frames(static_cast<int>(0.4 / SurvivalWorld::kFrame));
+  EXPECT_FALSE(creature);
 }
 
 TEST(Creature, ADeadCreaturesWeaponsStopHurting) {
