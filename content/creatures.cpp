@@ -277,8 +277,15 @@ SceneObject& BuildCreature(World& world, CreatureKind kind, const glm::vec3& pos
   root.AddComponent<CreatureDetail>([&](CreatureDetail& d) {
     for (SceneObject* part : {&bodyZone, &headZone, weaponObject}) {
       if (!part) continue;
-      for (Collider* c : part->GetComponents<Collider>()) d.colliders.emplace_back(*c);
       if (RigidBody* b = part->GetComponent<RigidBody>()) d.bodies.emplace_back(*b);
+      if (part == weaponObject) {
+        if (Collider* c = part->GetComponent<Collider>()) {
+          d.weapon = Ref<Collider>(*c);
+          d.armed = true;  // put away at its first frame
+        }
+        continue;
+      }
+      for (Collider* c : part->GetComponents<Collider>()) d.colliders.emplace_back(*c);
     }
   });
 
@@ -336,6 +343,15 @@ void CreatureDetail::OnStart() {
   m_phase = next++;
 }
 
+void CreatureDetail::OnAfterFrame() {
+  // After the animators have advanced: the weapon follows the state this frame's pose shows.
+  const Animator* a = anim.Get();
+  const bool attacking = !asleep && a && a->CurrentState() == CreatureStateName(CreatureClipRole::Attack);
+  if (attacking == armed) return;
+  armed = attacking;
+  if (Collider* c = weapon.Get()) c->SetEnabled(armed);
+}
+
 void CreatureDetail::OnFrame() {
   const SceneObject* survivor = player.Get();
   if (!survivor || checkEvery < 1) return;
@@ -360,6 +376,8 @@ void CreatureDetail::SetAsleep(bool sleep) {
   // A zone's collider leaves before its body and comes back after it: without its own body it would belong to
   // the creature's, and its trigger entries would reach the creature itself.
   if (sleep) {
+    if (Collider* c = weapon.Get()) c->SetEnabled(false);
+    armed = false;
     for (const Ref<Collider>& c : colliders)
       if (c) c->SetEnabled(false);
     for (const Ref<RigidBody>& b : bodies)
@@ -381,6 +399,8 @@ VELORIA_REGISTER(CreatureDetail, Behaviour) {
   type.Field("colliders", &CreatureDetail::colliders);
   type.Field("bodies", &CreatureDetail::bodies);
   type.Field("asleep", &CreatureDetail::asleep);
+  type.Field("armed", &CreatureDetail::armed);
+  type.Field("weapon", &CreatureDetail::weapon);
   type.Field("player", &CreatureDetail::player);
   type.Op("SetAsleep", &CreatureDetail::SetAsleep);
 }

@@ -125,7 +125,8 @@ class CreatureGait : public Behaviour {
 /// instead of steering round them; within `wakeDistance` both come back (the
 /// creature's own collider, its agent and its behaviour go on as ever). Out there an arrow that strikes the
 /// creature's own collider hurts it as a hit zone would; nothing else reaches that far. The distance is checked
-/// every `checkEvery` frames, staggered from creature to creature.
+/// every `checkEvery` frames, staggered from creature to creature. The weapon is on only while the creature is in
+/// its attack state.
 class CreatureDetail : public Behaviour {
  public:
   float wakeDistance = 40, sleepDistance = 50;
@@ -133,11 +134,16 @@ class CreatureDetail : public Behaviour {
   int farUpdateEvery = 6;
   /// The creature's animator, found at scene start.
   Ref<Animator> anim;
-  /// The colliders and bodies of the hit zones and the weapon, found at scene start.
+  /// The colliders and bodies of the hit zones and the weapon.
   std::vector<Ref<Collider>> colliders;
   std::vector<Ref<RigidBody>> bodies;
+  /// The weapon's collider: it only hurts while the creature is in its attack state, so that each attack is one
+  /// new entry into the survivor's hit volume (a jaw resting against her would otherwise count once for good).
+  Ref<Collider> weapon;
   /// Whether they are out of the physics world now.
   bool asleep = false;
+  /// Whether the weapon's collider is on now.
+  bool armed = false;
   /// The survivor, found at scene start.
   Ref<SceneObject> player;
 
@@ -146,6 +152,7 @@ class CreatureDetail : public Behaviour {
 
   void OnStart() override;
   void OnFrame() override;
+  void OnAfterFrame() override;
   void OnContactBegin(veloria::Contact& contact) override;
 
  private:

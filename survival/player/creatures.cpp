@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
@@ -179,10 +181,20 @@ void NPC::AttackStep() {
     return;
   }
   a.isStopped = true;
-  if (isEvil) {
-    const glm::vec3 here = transform().Position();
-    const glm::vec3 level(target.x, here.y, target.z);
-    if (glm::distance(level, here) > 1e-4f) transform().LookAt(level);
+  const glm::vec3 here = transform().Position();
+  const glm::vec3 level(target.x, here.y, target.z);
+  if (glm::distance(level, here) > 1e-4f) {
+    if (isEvil) {
+      transform().LookAt(level);
+    } else {
+      // A stopped agent no longer turns with its motion: the others turn toward her at the agent's turning
+      // speed, so that their attacks land on her and not beside her.
+      const glm::quat facing = glm::quatLookAtLH(glm::normalize(level - here), glm::vec3(0, 1, 0));
+      const glm::quat now = transform().Rotation();
+      const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(now) * facing)));
+      const float turn = std::max(0.f, a.angularSpeed) * static_cast<float>(GetWorld().clock().deltaTime);
+      transform().SetRotation(angle <= turn || angle < 1e-3f ? facing : glm::slerp(now, facing, turn / angle));
+    }
   }
   const float now = static_cast<float>(GetWorld().clock().time);
   if (now - lastAttackTime > attackRate) {
@@ -258,10 +270,11 @@ void NPC::TakeHitFrom(Collider& other, bool withTools) {
     TakePhysicDamage(ArrowDamage);
     makeSolid();
   }
-  if (o.GetComponent<EquipToolSword>()) TakePhysicDamage(swordDamage);
+  // A held tool's collider may sit on its model, below the object that carries the tool.
+  if (o.GetComponentInParent<EquipToolSword>()) TakePhysicDamage(swordDamage);
   if (!withTools) return;
-  if (o.GetComponent<EquipToolAxe>()) TakePhysicDamage(swordDamage);
-  if (o.GetComponent<EquipToolPickaxe>()) TakePhysicDamage(swordDamage);
+  if (o.GetComponentInParent<EquipToolAxe>()) TakePhysicDamage(swordDamage);
+  if (o.GetComponentInParent<EquipToolPickaxe>()) TakePhysicDamage(swordDamage);
 }
 
 void NPC::OnTriggerEnter(Collider& other) { TakeHitFrom(other, true); }

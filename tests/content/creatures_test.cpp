@@ -619,3 +619,59 @@ TEST_F(CreaturesTest, OnTheNavigationMeshAWanderingCreatureBlendsItsWalkBySpeed)
   EXPECT_TRUE(walked);
   EXPECT_NEAR(a.GetFloat("Speed"), gait.speed, 1e-5f);
 }
+
+namespace {
+
+// Far from the survivor a creature's zones and weapon leave the physics world, its animator poses it less often
+// and its agent stops steering round others; near her they come back. Its weapon is only out while it attacks,
+// and far out an arrow that strikes its own collider hurts it once.
+TEST_F(CreaturesTest, AFarCreatureSleepsItsZonesAndWakesNearTheSurvivorAndItsWeaponIsOutOnlyInAttacks) {
+  SceneObject& floor = world.CreateObject("Floor");
+  floor.transform().localPosition = {0, -0.5f, 0};
+  floor.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {160, 1, 160}; });
+  world.CreateObject("Navigation").AddComponent<NavMeshSurface>();
+  SceneObject& survivor = world.CreateObject("Survivor");
+  survivor.tag = "Player";
+  survivor.transform().localPosition = {70, 0, 0};
+  SceneObject& wolf = Build(CreatureKind::Wolf, {0, 0, 0}, 3);
+  CreatureDetail& detail = *wolf.GetComponent<CreatureDetail>();
+  NPC& npc = *wolf.GetComponent<NPC>();
+  Animator& a = *wolf.GetComponent<Animator>();
+  ASSERT_EQ(detail.colliders.size(), 2u) << "the body and head zones";
+  ASSERT_TRUE(detail.weapon);
+  Frames(2 * detail.checkEvery);
+  ASSERT_TRUE(detail.asleep) << "70 m is past sleepDistance";
+  for (const Ref<Collider>& c : detail.colliders) EXPECT_FALSE(c->IsEnabled());
+  EXPECT_FALSE(detail.weapon->IsEnabled());
+  EXPECT_EQ(a.updateEvery, detail.farUpdateEvery);
+  EXPECT_FALSE(npc.agent->obstacleAvoidance);
+
+  // An arrow striking the sleeping creature's own collider hurts it as a zone would, once.
+  SceneObject& arrow = world.CreateObject("Arrow");
+  arrow.tag = "Arrow";
+  BoxCollider& shaft = arrow.AddComponent<BoxCollider>();
+  Contact contact;
+  contact.collider = Ref<Collider>(shaft);
+  const int before = npc.health;
+  detail.OnContactBegin(contact);
+  EXPECT_EQ(npc.health, before - npc.ArrowDamage);
+  Destroy(&arrow);
+
+  // She comes near: everything is back, and the weapon is out only in the attack state.
+  survivor.transform().localPosition = {12, 0, 0};
+  Frames(2 * detail.checkEvery);
+  ASSERT_FALSE(detail.asleep);
+  for (const Ref<Collider>& c : detail.colliders) EXPECT_TRUE(c->IsEnabled());
+  EXPECT_EQ(a.updateEvery, 1);
+  EXPECT_TRUE(npc.agent->obstacleAvoidance);
+  bool sawAttack = false;
+  for (int i = 0; i < 400; ++i) {
+    Frames(1);
+    const bool attacking = a.CurrentState() == CreatureStateName(CreatureClipRole::Attack);
+    sawAttack = sawAttack || attacking;
+    ASSERT_EQ(detail.weapon->IsEnabled(), attacking) << "frame " << i;
+  }
+  EXPECT_TRUE(sawAttack) << "the wolf came for her and attacked";
+}
+
+}  // namespace

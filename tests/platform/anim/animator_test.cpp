@@ -87,6 +87,30 @@ TEST_F(AnimatorTest, InverseKinematicsPassAndDisabledAnimatorsStandStill) {
   EXPECT_EQ(hooks->ikPasses, 2);
 }
 
+TEST_F(AnimatorTest, AnAnimatorPosedLessOftenAdvancesByTheTimeGatheredAndFiresEveryEvent) {
+  animator->updateEvery = 3;
+  animator->SetBool("Talking", true);
+  double lastTime = -1;
+  int advances = 0;
+  for (int i = 0; i < 30; ++i) {  // three seconds of 0.1 s frames
+    world.Step(0.1);
+    const double t = animator->NormalizedTime();
+    if (t != lastTime) ++advances;
+    lastTime = t;
+  }
+  EXPECT_EQ(advances, 10) << "one advance in three frames";
+  EXPECT_EQ(animator->CurrentState(), "Talk");
+  // No time is lost: the steps added up to the frames' time, and each pass of Talk fired its event once.
+  const double inTalk = animator->NormalizedTime() * 0.5;
+  EXPECT_NEAR(inTalk, 3.0, 0.35);
+  EXPECT_EQ(hooks->calls.size(), static_cast<size_t>(std::floor((inTalk - 0.25) / 0.5) + 1)) << "an event at 0.25 s a pass";
+  // Back to every frame, the time held so far is not dropped either.
+  animator->updateEvery = 1;
+  const double before = animator->NormalizedTime();
+  world.Step(0.1);
+  EXPECT_GT(animator->NormalizedTime(), before);
+}
+
 TEST(BlendShapeProxyTest, NamedWeights) {
   World world;
   BlendShapeProxy& p = world.CreateObject("face").AddComponent<BlendShapeProxy>();

@@ -281,6 +281,27 @@ TEST_F(PhysicsTest, ADeactivatedTriggerEntersAgainWhenItComesBack) {
   EXPECT_EQ(zl.exits, 1);
 }
 
+// A weapon's trigger on a kinematic body of its own, put away and taken out again inside a static trigger volume
+// (the survivor's), enters once each time it comes out.
+TEST_F(PhysicsTest, ATriggerSwitchedOffAndOnOnItsOwnBodyEntersAgain) {
+  SceneObject& zone = Box("Zone", {0, 0, 0}, glm::vec3(2), true);
+  Listener& zl = zone.AddComponent<Listener>();
+  SceneObject& weapon = Box("Weapon", {0.5f, 0, 0}, glm::vec3(0.3f), true);
+  Body(weapon, false, true);
+  Collider& blade = *weapon.GetComponent<Collider>();
+  Steps(2);
+  EXPECT_EQ(zl.enters, 1);
+  for (int round = 1; round <= 3; ++round) {
+    blade.SetEnabled(false);
+    Steps(2);
+    EXPECT_EQ(zl.exits, round);
+    blade.SetEnabled(true);
+    weapon.transform().localPosition.x += 0.01f;
+    Steps(2);
+    EXPECT_EQ(zl.enters, round + 1) << "round " << round;
+  }
+}
+
 TEST_F(PhysicsTest, StaticCollidersNeverPairWithEachOther) {
   Box("Wall", {0, 0, 0}, glm::vec3(4));
   SceneObject& zone = Box("Zone", {0, 0, 0}, glm::vec3(2), true);
