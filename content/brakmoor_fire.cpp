@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "content/sound_synth.h"
 #include "content/survival_sounds.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
@@ -29,39 +30,9 @@ namespace {
 
 // --- The sound ---
 
-constexpr float kRate = float(kSurvivalClipRate);
-
-// Seeded white noise in [-1, 1].
-class Noise {
- public:
-  explicit Noise(uint32_t seed) : m_state(seed * 2654435761u + 0x9E3779B9u) {}
-  float Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return float(m_state >> 8) / float(1 << 24) * 2 - 1;
-  }
-
- private:
-  uint32_t m_state;
-};
-
-// A two-pole band-pass (constant peak gain) whose centre may move from sample to sample.
-class BandPass {
- public:
-  float Step(float x, float centreHz, float q) {
-    const float w = 2 * glm::pi<float>() * std::clamp(centreHz, 20.f, kRate * 0.45f) / kRate;
-    const float alpha = std::sin(w) / (2 * q);
-    const float a0 = 1 + alpha;
-    const float y = (alpha * x - alpha * m_x2 + 2 * std::cos(w) * m_y1 - (1 - alpha) * m_y2) / a0;
-    m_x2 = m_x1;
-    m_x1 = x;
-    m_y2 = m_y1;
-    m_y1 = y;
-    return y;
-  }
-
- private:
-  float m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
-};
+using synth::kRate;
+using synth::Noise;
+using BandPass = synth::Resonator;
 
 // --- The model ---
 

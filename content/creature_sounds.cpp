@@ -8,55 +8,17 @@
 #include <functional>
 
 #include "content/creatures.h"
+#include "content/sound_synth.h"
 
 namespace veloria {
 
 namespace {
 
-constexpr int kRateHz = 22050;
-constexpr float kPi = 3.14159265f;
-constexpr float kRate = float(kRateHz);
-
-// Seeded white noise in [-1, 1].
-class Noise {
- public:
-  explicit Noise(uint32_t seed) : m_state(seed * 2654435761u + 0x9E3779B9u) {}
-  float Next() {
-    m_state = m_state * 1664525u + 1013904223u;
-    return float(m_state >> 8) / float(1 << 24) * 2 - 1;
-  }
-  float Unit() { return 0.5f * (Next() + 1); }
-
- private:
-  uint32_t m_state;
-};
-
-// A band-pass resonator (constant peak gain) whose centre may move from sample to sample.
-class Resonator {
- public:
-  float Step(float x, float centreHz, float q) {
-    const float w = 2 * kPi * std::clamp(centreHz, 20.f, kRate * 0.45f) / kRate;
-    const float alpha = std::sin(w) / (2 * q);
-    const float a0 = 1 + alpha;
-    const float y = (alpha * x - alpha * m_x2 + 2 * std::cos(w) * m_y1 - (1 - alpha) * m_y2) / a0;
-    m_x2 = m_x1;
-    m_x1 = x;
-    m_y2 = m_y1;
-    m_y1 = y;
-    return y;
-  }
-
- private:
-  float m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
-};
-
-struct LowPass {
-  float y = 0;
-  float Step(float x, float cutoffHz) {
-    y += (1 - std::exp(-2 * kPi * cutoffHz / kRate)) * (x - y);
-    return y;
-  }
-};
+using synth::kPi;
+using synth::kRate;
+using synth::LowPass;
+using synth::Noise;
+using synth::Resonator;
 
 float Envelope(float t, float attack, float decay) {
   if (t < 0) return 0;
@@ -74,7 +36,7 @@ float Swell(float t, float length, float in, float out) {
 ClipPtr Render(const std::string& name, float seconds, float peak, const std::function<float(float)>& sample) {
   const size_t frames = size_t(seconds * kRate);
   PcmBuffer pcm;
-  pcm.sampleRate = kRateHz;
+  pcm.sampleRate = kSurvivalClipRate;
   pcm.channels = 1;
   pcm.samples.resize(frames);
   float top = 0;
