@@ -18,6 +18,7 @@
 #include "toolkit/audio.h"
 #include "toolkit/scheduler.h"
 #include "toolkit/util.h"
+#include "toolkit/util_unicode.h"
 
 using namespace veloria;
 
@@ -153,6 +154,8 @@ void AIManager::OnStopButton() {
 
 void AIManager::OnClickStopSpeak() {
   if (SpeechServices* speech = GetWorld().Services().speech) speech->Speech().Stop();
+  // A stopped voice gets no done callback: her speech has ended all the same, so the talking flag falls.
+  onDoneSpeak();
 }
 
 void AIManager::TintLanguageButtons(const std::string& code) {
@@ -426,10 +429,14 @@ void AIManager::ProcessMicAudioByFileName(std::string path) {
     UpdateStatusText("Could not read the recording");
     return;
   }
+  // The mark counts characters (code points), not bytes, so Korean or Thai history is not cut to a third.
   std::string prompt;
+  size_t characters = 0;
   for (const auto& line : _chatHistory) {
-    prompt += line->_content + "\n";
-    if (prompt.size() > kTranscriptionPromptChars) break;
+    const std::string piece = line->_content + "\n";
+    for (size_t pos = 0; pos < piece.size(); ++characters) zu::unicode::Decode(piece, pos);
+    prompt += piece;
+    if (characters > kTranscriptionPromptChars) break;
   }
   if (prompt.empty() && _activeFriend) prompt = _activeFriend->_basePrompt;
 

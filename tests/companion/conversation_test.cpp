@@ -171,11 +171,15 @@ TEST_F(ConversationTest, TalkingRisesWithAReplyAndFallsWhenTheDeviceHasSpoken) {
   ASSERT_TRUE(c.FramesUntil([&] { return !c.manager->isTalking; }));
   EXPECT_FALSE(c.animator->GetBool("Talking"));
 
-  // The stop button lowers the flag at once; the stop-speaking button only silences the device.
+  // The stop button lowers the flag at once; so does the stop-speaking button, which silences the device: her
+  // speech has ended, although a stopped voice gets no done callback.
   ASSERT_TRUE(c.AskAndWait("again"));
   c.manager->OnClickStopSpeak();
-  EXPECT_TRUE(c.manager->isTalking);
   EXPECT_FALSE(c.speech.Speech().IsSpeaking());
+  EXPECT_FALSE(c.manager->isTalking);
+  EXPECT_FALSE(c.animator->GetBool("Talking"));
+  ASSERT_TRUE(c.AskAndWait("and again"));
+  EXPECT_TRUE(c.manager->isTalking);
   c.manager->OnStopButton();
   EXPECT_FALSE(c.manager->isTalking);
   EXPECT_FALSE(c.animator->GetBool("Talking"));

@@ -127,6 +127,12 @@ TEST_F(VoiceInputTest, TwoTapsRecordAboutTheTimeBetweenThemAndTheTranscriptionIs
   EXPECT_TRUE(c.server->Problems().empty()) << c.server->ProblemText();
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST_F(VoiceInputTest, TheTranscriptionPromptIsTheHistoryUpToTheLineThatPasses180Characters) {
   const auto wavPath = (c.folder / "q.wav").string();
   PcmBuffer pcm;
@@ -143,6 +149,9 @@ TEST_F(VoiceInputTest, TheTranscriptionPromptIsTheHistoryUpToTheLineThatPasses18
       {"lines until the mark is passed", {std::string(100, 'a'), std::string(100, 'b'), "third"}, "persona",
        std::string(100, 'a') + "\n" + std::string(100, 'b') + "\n"},
       {"short history", {"hi", "hello"}, "persona", std::string("hi\nhello\n")},
+      // 100 Korean syllables are 300 bytes but 100 characters: the mark is not passed until the second line.
+      {"Korean lines count characters, not bytes", {Repeat("\xEC\x95\x88", 100), Repeat("\xEB\x85\x95", 100), "third"},
+       "persona", Repeat("\xEC\x95\x88", 100) + "\n" + Repeat("\xEB\x85\x95", 100) + "\n"},
       {"empty history: the persona", {}, "persona", std::string("persona")},
       {"empty history and persona: no prompt field", {}, "", std::nullopt},
   };
