@@ -38,16 +38,23 @@ TEST(AudioOutput, DiskDriverReceivesTheMixedClip) {
     output.Close();
     EXPECT_FALSE(output.IsOpen());
   }
+  // SDL's device thread plays silence while a new device is still paused: when it runs before the device is
+  // started (on a busy machine), whole buffers of silence come first. Those are skipped, and nothing else.
   std::ifstream in(path, std::ios::binary);
-  std::vector<float> raw(2 * 4800 + 2 * 16);
-  in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size() * sizeof(float)));
-  ASSERT_EQ(size_t(in.gcount()), raw.size() * sizeof(float));
+  std::vector<float> raw;
+  for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) raw.push_back(v);
   std::filesystem::remove(path);
-  for (int i = 0; i < 4800; ++i) {
-    ASSERT_NEAR(raw[2 * i], 0.45f * float(i) / 4800, 1e-6) << i;
-    ASSERT_NEAR(raw[2 * i + 1], 0.45f * float(i) / 4800, 1e-6) << i;
+  size_t lead = 0;  // frames before the ramp, whose first sample is 0 itself
+  while (2 * lead + 1 < raw.size() && raw[2 * lead] == 0 && raw[2 * lead + 1] == 0) ++lead;
+  ASSERT_GT(lead, 0u);
+  lead -= 1;
+  EXPECT_EQ(lead % 512, 0u) << "only whole buffers of silence come before the ramp";
+  ASSERT_GE(raw.size(), 2 * (lead + 4800 + 16)) << "the ramp and the silence after it were written";
+  for (size_t i = 0; i < 4800; ++i) {
+    ASSERT_NEAR(raw[2 * (lead + i)], 0.45f * float(i) / 4800, 1e-6) << i;
+    ASSERT_NEAR(raw[2 * (lead + i) + 1], 0.45f * float(i) / 4800, 1e-6) << i;
   }
-  for (size_t i = 2 * 4800; i < raw.size(); ++i) EXPECT_EQ(raw[i], 0.0f);
+  for (size_t i = 2 * (lead + 4800); i < 2 * (lead + 4800 + 16); ++i) EXPECT_EQ(raw[i], 0.0f);
 }
 
 TEST(AudioOutput, UnknownDeviceIsAnError) {
