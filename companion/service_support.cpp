@@ -3,6 +3,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/core/log.h"
@@ -10,6 +12,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/net/http_routine.h"
+#include "toolkit/util_unicode.h"
 
 namespace companion {
 
@@ -50,16 +53,63 @@ bool KeyFitsHeader(std::string_view key, std::string* error) {
   return true;
 }
 
-std::string WithoutSecret(std::string text, std::string_view secret) {
-  if (secret.empty()) return text;
+namespace {
+
+// The secret as a JSON string escapes it for an ASCII-only reply: every character beyond ASCII as \uXXXX (a
+// surrogate pair beyond U+FFFF), quotes, backslashes and controls escaped, hex digits in `upper` or lower case,
+// and the slash escaped too when `slash` (some servers do).
+std::string JsonEscaped(std::string_view secret, bool upper, bool slash) {
+  std::string out;
+  char hex[8];
+  const char* format = upper ? "\\u%04X" : "\\u%04x";
+  for (size_t pos = 0; pos < secret.size();) {
+    const char32_t cp = zu::unicode::Decode(secret, pos);
+    if (cp == '"' || cp == '\\') {
+      out += '\\';
+      out += char(cp);
+    } else if (cp == '/' && slash) {
+      out += "\\/";
+    } else if (cp >= 0x20 && cp < 0x7F) {
+      out += char(cp);
+    } else if (cp <= 0xFFFF) {
+      std::snprintf(hex, sizeof hex, format, unsigned(cp));
+      out += hex;
+    } else {
+      const char32_t v = cp - 0x10000;
+      std::snprintf(hex, sizeof hex, format, unsigned(0xD800 + (v >> 10)));
+      out += hex;
+      std::snprintf(hex, sizeof hex, format, unsigned(0xDC00 + (v & 0x3FF)));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+void RemoveAll(std::string& text, std::string_view secret) {
   static constexpr std::string_view kRemoved = "[key removed]";
+  if (secret.empty()) return;
   for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kRemoved.size()))
     text.replace(at, secret.size(), kRemoved);
+}
+
+}  // namespace
+
+std::string WithoutSecret(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  RemoveAll(text, secret);
+  // A service may echo the key JSON-escaped: those forms go too.
+  for (const bool upper : {false, true})
+    for (const bool slash : {false, true}) RemoveAll(text, JsonEscaped(secret, upper, slash));
   return text;
 }
 
 bool WriteErrorFile(const std::string& fileName, std::string_view text) {
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  // Owner-only before anything is written: a reply may quote what was sent.
+  std::error_code ignored;
+  if (out)
+    std::filesystem::permissions(fileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ignored);
   if (out) out.write(text.data(), std::streamsize(text.size()));
   if (out) out.close();
   if (!out) {

@@ -61,10 +61,12 @@ std::optional<std::string> ServiceUrl(veloria::World& world, std::string_view se
 /// the reason.
 bool KeyFitsHeader(std::string_view key, std::string* error);
 
-/// The text with every occurrence of the secret replaced by "[key removed]" (unchanged for an empty secret).
+/// The text with every occurrence of the secret, as it is or JSON-escaped, replaced by "[key removed]"
+/// (unchanged for an empty secret).
 std::string WithoutSecret(std::string text, std::string_view secret);
 
-/// Writes the text to a file in the working directory, replacing an earlier one; false (logged) on failure.
+/// Writes the text to a file in the working directory, owner-only, replacing an earlier one; false (logged) on
+/// failure.
 bool WriteErrorFile(const std::string& fileName, std::string_view text);
 
 /// The record to report into: the caller's, or a new one when the caller gave none.

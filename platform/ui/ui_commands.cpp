@@ -19,8 +19,9 @@ T* FindWidget(ScriptRunner& r, const ScriptLine& l, const char* typeName, std::s
   return widget;
 }
 
-// The text of the label or text input on NAME.
-bool ReadText(ScriptRunner& r, const ScriptLine& l, std::string* text, std::string* why) {
+// The text of the label or text input on NAME: `text` as it is, `shown` as the screen shows it (a masked input's
+// text, a key, is never printed in the clear).
+bool ReadText(ScriptRunner& r, const ScriptLine& l, std::string* text, std::string* why, std::string* shown = nullptr) {
   SceneObject* object = r.GetWorld().FindIncludingInactive(l.words[1]);
   if (!object) {
     *why = "no object named " + l.words[1];
@@ -28,10 +29,12 @@ bool ReadText(ScriptRunner& r, const ScriptLine& l, std::string* text, std::stri
   }
   if (const Label* label = object->GetComponent<Label>()) {
     *text = label->text;
+    if (shown) *shown = label->text;
     return true;
   }
   if (const TextInput* input = object->GetComponent<TextInput>()) {
     *text = input->text;
+    if (shown) *shown = input->DisplayedText();
     return true;
   }
   *why = l.words[1] + " has no Label or TextInput";
@@ -65,15 +68,19 @@ void AddUiCommands() {
                          return ScriptOutcome::Continue;
                        }});
   ScriptCommands::Add({"text", 1, 1, "text NAME", [](ScriptRunner& r, const ScriptLine& l) {
-                         std::string text, why;
-                         if (!ReadText(r, l, &text, &why)) return r.Bad(l, why);
-                         r.Out() << l.words[1] << ": " << text << "\n";
+                         std::string text, why, shown;
+                         if (!ReadText(r, l, &text, &why, &shown)) return r.Bad(l, why);
+                         r.Out() << l.words[1] << ": " << shown << "\n";
                          return ScriptOutcome::Continue;
                        }});
   ScriptCommands::Add({"expect-text", 2, 2, "expect-text NAME TEXT", [](ScriptRunner& r, const ScriptLine& l) {
-                         std::string text, why;
-                         if (!ReadText(r, l, &text, &why)) return r.Bad(l, why);
-                         if (text != l.words[2]) return r.Fail(l, "expected \"" + l.words[2] + "\", got \"" + text + "\"");
+                         std::string text, why, shown;
+                         if (!ReadText(r, l, &text, &why, &shown)) return r.Bad(l, why);
+                         // A masked input is compared in the clear but never named so in the message.
+                         const bool secret = shown != text;
+                         if (text != l.words[2])
+                           return r.Fail(l, secret ? "expected another text, got \"" + shown + "\" (masked)"
+                                                   : "expected \"" + l.words[2] + "\", got \"" + text + "\"");
                          return ScriptOutcome::Continue;
                        }});
 }

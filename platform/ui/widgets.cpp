@@ -420,7 +420,10 @@ VELORIA_REGISTER(AlphaGroup, Component) {
 }
 
 VELORIA_REGISTER(TextInput, Widget) {
-  type.Field("text", &TextInput::text);
+  // A masked input's text (a key) reads as the screen shows it; it is written in the clear.
+  type.Property(
+      "text", ValueType::String, [](const TextInput& t) { return Value(t.DisplayedText()); },
+      [](TextInput& t, const Value& v) { t.text = v.ToString(); });
   type.Field("placeholder", &TextInput::placeholder);
   type.Field("masked", &TextInput::masked);
   type.Field("clearTailCount", &TextInput::clearTailCount);
@@ -434,7 +437,9 @@ VELORIA_REGISTER(TextInput, Widget) {
   type.Field("selectionAnchor", &TextInput::selectionAnchor);
   type.Property("focused", ValueType::Bool, [](const TextInput& t) { return Value(t.IsFocused()); });
   type.Property("displayedText", ValueType::String, [](const TextInput& t) { return Value(t.DisplayedText()); });
-  type.Property("selectedText", ValueType::String, [](const TextInput& t) { return Value(t.SelectedText()); });
+  type.Property("selectedText", ValueType::String, [](const TextInput& t) {
+    return Value(t.masked ? std::string(size_t(std::max(0, int(t.SelectedText().size()))), '*') : t.SelectedText());
+  });
   type.Op("Activate", &TextInput::Activate);
   type.Op("Deactivate", &TextInput::Deactivate);
   type.Op("SetText", &TextInput::SetText);

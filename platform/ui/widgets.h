@@ -269,8 +269,8 @@ class TextInput : public Widget {
   std::string DisplayedText() const;
   /// Length of the text in characters.
   int Length() const;
-  /// A text input prints as its text.
-  std::string DisplayText() const override { return text; }
+  /// A text input prints as its text, masked as the screen shows it when asked for.
+  std::string DisplayText() const override { return DisplayedText(); }
 
   /// A field that is disabled or leaves the hierarchy ends its edit.
   void OnDisable() override;

@@ -2,6 +2,9 @@
 // test server (callback frames, failures, the error file, missing settings, the key kept out of everything).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "companion/service_support.h"
 #include "loopback.h"
 #include "service_fixture.h"
 
@@ -202,6 +205,19 @@ TEST_F(ChatClientTest, KeyEchoedByTheServiceNeverReachesTheErrorFile) {
   const auto file = ReadFile(OpenAITextCompletionManager::kErrorFileName);
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(*file, "{\"error\":{\"message\":\"key [key removed] was revoked\"}}");
+  // The file is its owner's only: a reply may quote what was sent.
+  const auto perms = std::filesystem::status(OpenAITextCompletionManager::kErrorFileName).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+
+  // A key beyond ASCII echoed JSON-escaped, as servers that write ASCII-only JSON do, in either case of hex and
+  // with the slash escaped or not.
+  const std::string wide = "sk-\xC3\xA9t\xC3\xA9-\xF0\x9F\x94\x91/key";  // "sk-été-🔑/key"
+  for (const std::string& echoed : {std::string("sk-\\u00e9t\\u00e9-\\ud83d\\udd11/key"),
+                                    std::string("sk-\\u00E9t\\u00E9-\\uD83D\\uDD11\\/key"), wide}) {
+    SCOPED_TRACE(echoed);
+    EXPECT_EQ(::companion::WithoutSecret("{\"error\":\"bad key " + echoed + "\"}", wide), "{\"error\":\"bad key [key removed]\"}");
+  }
 }
 
 struct FailureCase {

@@ -421,6 +421,13 @@ TEST_F(CompanionE2eTest, KeyEnteredOnTheStartScreenIsUsedAndNeverShown) {
   RunResult again = Run(E2eFile("companion_start_again.script"), "Start");
   ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
   EXPECT_TRUE(Contains(again.out, "StartScene.StartScene.OpenAIAPI = " + masked + "\n")) << again.out;
+  EXPECT_TRUE(Contains(again.out, "OpenAIAPI: " + masked + "\n")) << again.out;
+  EXPECT_TRUE(Contains(again.out, "OpenAIAPI.TextInput.text = " + masked + "\n")) << again.out;
+  EXPECT_TRUE(Contains(again.out, "apikey = " + masked + "\n")) << again.out;
+  for (const RunResult* run : {&first, &again}) {
+    EXPECT_FALSE(Contains(run->out, kKey)) << run->out;
+    EXPECT_FALSE(Contains(run->err, kKey)) << run->err;
+  }
 }
 
 TEST_F(CompanionE2eTest, SameScriptGivesTheSameOutput) {

@@ -1,11 +1,35 @@
 // Script commands on the key-value store: store-set and store-get.
 #include "platform/backends/headless/script.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include "platform/core/value.h"
 #include "platform/core/world.h"
 #include "platform/store/key_value_store.h"
 
 namespace veloria {
 namespace {
+
+// Whether a store key holds a secret: its name says "key" in any case ("apikey"). Its value prints masked.
+bool IsSecretKeyName(std::string_view name) {
+  for (size_t i = 0; i + 3 <= name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) == 'k' &&
+        std::tolower(static_cast<unsigned char>(name[i + 1])) == 'e' &&
+        std::tolower(static_cast<unsigned char>(name[i + 2])) == 'y')
+      return true;
+  return false;
+}
+
+// A secret as the key field shows it: stars, and the last four characters in the clear when it is long enough
+// for them to give nothing away (twelve bytes or more) and they are plain ASCII.
+std::string Masked(const std::string& secret) {
+  size_t clear = secret.size() >= 12 ? 4 : 0;
+  for (size_t i = secret.size() - clear; i < secret.size(); ++i)
+    if (static_cast<unsigned char>(secret[i]) >= 0x80) clear = 0;
+  return std::string(secret.size() - clear, '*') + secret.substr(secret.size() - clear);
+}
 
 void AddStoreCommands() {
   ScriptCommands::Add(
@@ -43,6 +67,7 @@ void AddStoreCommands() {
                            case StoreKind::Float: printed = Value(store->GetFloat(key)).ToString(); break;
                            case StoreKind::String: printed = store->GetString(key); break;
                          }
+                         if (IsSecretKeyName(key)) printed = Masked(printed);
                          r.Out() << key << " = " << printed << "\n";
                          return ScriptOutcome::Continue;
                        }});

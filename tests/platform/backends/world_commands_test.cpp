@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/state_hash.h"
 #include "platform/core/world.h"
+#include "platform/ui/widgets.h"
 
 using namespace veloria;
 
@@ -269,6 +270,24 @@ TEST_F(WorldCommandsTest, StateHashFollowsTheWorld) {
   const Result failed = Run("expect-state-hash " + hashes[1] + "\n");
   EXPECT_EQ(failed.code, 1);
   EXPECT_NE(failed.out.find("expected " + hashes[1] + ", got " + hashes[2]), std::string::npos) << failed.out;
+}
+
+// A masked input (a key) prints masked in every form: text, get, and a failing expect-text's message (which
+// repeats only the script's own line); the comparison itself still sees the real text.
+TEST_F(WorldCommandsTest, AMaskedInputNeverPrintsItsTextInTheClear) {
+  SceneObject& field = world.CreateObject("KeyField");
+  field.AddComponent<TextInput>([](TextInput& t) {
+    t.masked = true;
+    t.clearTailCount = 4;
+    t.text = "sk-secret-Amber42";
+  });
+  const Result shown = Run("text KeyField\nget KeyField TextInput text\nexpect-text KeyField sk-secret-Amber42\n");
+  EXPECT_EQ(shown.code, 0) << shown.out;
+  EXPECT_EQ(shown.out, "KeyField: *************er42\nKeyField.TextInput.text = *************er42\n");
+  const Result wrong = Run("expect-text KeyField sk-other\n");
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_EQ(wrong.out.find("sk-secret"), std::string::npos) << wrong.out;
+  EXPECT_NE(wrong.out.find("(masked)"), std::string::npos) << wrong.out;
 }
 
 }  // namespace
