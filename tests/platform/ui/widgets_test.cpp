@@ -224,7 +224,8 @@ TEST_F(WidgetTest, MaskedFieldsShowStarsAndKeepTheirText) {
     t.text = c.text;
     t.clearTailCount = c.clear;
     EXPECT_EQ(t.DisplayedText(), c.shown) << c.text;
-    EXPECT_EQ(t.DisplayText(), c.text);
+    EXPECT_EQ(t.DisplayText(), c.shown) << "it prints as the screen shows it: " << c.text;
+    EXPECT_EQ(t.text, c.text) << "and keeps its text";
   }
   ui.GetClipboard().Set("before");
   t.text = "secret";
