@@ -104,6 +104,8 @@ bool NPC::CanMove() const { return agent && anim && agent->IsOnNavMesh(); }
 
 bool NPC::Ready() {
   if (CanMove()) {
+    // Back on the mesh after idling off it: it takes up its wandering with a new pause.
+    if (m_reportedStuck && aiState == AIState::Idle && !IsInvoking("WanderToNewLocation")) SchedulePause();
     m_reportedStuck = false;
     return true;
   }

@@ -486,6 +486,16 @@ TEST(Creature, WithoutAgentAnimatorOrMeshACreatureSaysSoAndIdlesButStillDies) {
     EXPECT_EQ(npc->aiState, AIState::Idle);
     EXPECT_EQ(npc->lastAttackTime, 0.f);
     EXPECT_NE(other->aiState, AIState::Idle) << "the others run";
+    if (c.agent && c.animator) {
+      // Carried back onto the mesh, the castaway takes up its wandering.
+      npc->transform().SetPosition({0, 0, 8});
+      bool wandered = false;
+      for (int i = 0; i < 400 && !wandered; ++i) {
+        cw.w.Frame();
+        wandered = npc->aiState == AIState::Wandering;
+      }
+      EXPECT_TRUE(wandered);
+    }
     npc->TakePhysicDamage(500);
     EXPECT_TRUE(npc->isDie);
   }
