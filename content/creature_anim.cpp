@@ -378,9 +378,9 @@ void Arms(ClipPose& pose, Carry carry, float p, float swing) {
       break;
     case Carry::Sword:
       free("Left", Fract(p + 0.5f), 7, 14);
-      pose.Turn("RightUpperArm", {-10 - 0.4f * swing * c, 0, 10});
-      pose.Turn("RightLowerArm", {-30, 0, 0});
-      pose.Turn("RightHand", {40, 0, 0});
+      pose.Turn("RightUpperArm", {-10 - 0.4f * swing * c, 0, 12});
+      pose.Turn("RightLowerArm", {-42, 0, 0});
+      pose.Turn("RightHand", {12, 0, 0});
       break;
     case Carry::Staff:
       free("Left", Fract(p + 0.5f), 8, 18);

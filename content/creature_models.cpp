@@ -64,6 +64,8 @@ struct AnimalLook {
   float neck = 0.27f;                    // in girths
   glm::vec3 skull{0.1f, 0.1f, 0.12f};    // radii, metres
   float snoutLength = 0.2f, snoutRadius = 0.05f, snoutDrop = 0.04f;
+  /// How far the snout's colour goes from the fur toward the belly's (1: the belly's).
+  float snoutPale = 1;
   Ears ears = Ears::Pointed;
   float earSize = 0.1f;
   Tail tail = Tail::Brush;
@@ -114,7 +116,10 @@ std::shared_ptr<Mesh> AnimalBody(const Skeleton& k, const QuadrupedProportions& 
   b.Ellipsoid("Head", head + glm::vec3(0, 0.2f * s.y, 0.1f * s.z), s, a.fur, b.Across("Neck", head, neckDir), {}, 9, 7);
   const glm::vec3 snoutA = head + glm::vec3(0, -0.15f * s.y, 0.55f * s.z);
   const glm::vec3 snoutB = head + glm::vec3(0, -a.snoutDrop, 0.55f * s.z + a.snoutLength);
-  b.Capsule("Head", snoutA, snoutB, a.snoutRadius, a.belly, {}, {}, {1, 0.86f, 1}, 8);
+  b.Capsule("Head", snoutA, snoutB, a.snoutRadius, Mix(a.fur, a.belly, a.snoutPale), {}, {}, {1, 0.86f, 1}, 8);
+  if (a.snoutPale < 1)  // a pale lower jaw under a darker bridge
+    b.Capsule("Head", snoutA + glm::vec3(0, -a.snoutRadius * 0.45f, 0), snoutB + glm::vec3(0, -a.snoutRadius * 0.5f, -0.02f),
+              a.snoutRadius * 0.7f, a.belly, {}, {}, {1, 0.8f, 1}, 7);
   b.Ellipsoid("Head", snoutB + glm::vec3(0, a.snoutRadius * 0.45f, a.snoutRadius * 0.75f),
               glm::vec3(0.5f, 0.38f, 0.36f) * a.snoutRadius, a.nose, {}, {}, 6, 4);
   // A dark mouth line under the snout.
@@ -288,12 +293,13 @@ CreatureModel Wolf() {
   a.barrel = 0.44f;
   a.chest = {0.48f, 0.62f, 0.6f};
   a.neck = 0.32f;
-  a.skull = {0.085f, 0.08f, 0.1f};
-  a.snoutLength = 0.16f;
-  a.snoutRadius = 0.042f;
+  a.skull = {0.078f, 0.075f, 0.11f};
+  a.snoutLength = 0.2f;
+  a.snoutRadius = 0.04f;
+  a.snoutPale = 0.25f;
   a.snoutDrop = 0.03f;
   a.ears = Ears::Pointed;
-  a.earSize = 0.085f;
+  a.earSize = 0.1f;
   a.tail = Tail::Brush;
   a.tailRadius = 0.045f;
   a.thigh = 0.07f;

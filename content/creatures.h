@@ -60,15 +60,23 @@ std::optional<CreatureKind> CreatureKindFromName(std::string_view name);
 struct CreatureTuning {
   /// The root object's name and the prefix of the kind's assets.
   const char* name;
+  /// Temperament: the rabbit is scared, every other kind aggressive.
   AIType aiType;
+  /// Hit points.
   int health;
+  /// Agent speeds wandering and when attacking or fleeing (metres per second); also the walk and run blend points.
   float walkSpeed, runSpeed;
+  /// Distances (metres) at which the survivor is noticed, fled from until, and attacked.
   float detectDistance, safeDistance, attackDistance;
+  /// Range of a wander's length (metres).
   float minWanderDistance, maxWanderDistance;
+  /// Range of the pause between wanders (seconds).
   float minWanderWaitTime, maxWanderWaitTime;
+  /// Least seconds between attacks (longer than the attack clip).
   float attackRate;
   /// Damage taken from a gold arrow, an ordinary arrow and a held tool.
   int GoldArrowDamage, ArrowDamage, swordDamage;
+  /// The evil enemy faces the survivor in range; the skeleton plays its sword sound with each attack.
   bool isEvil, isSkeleton;
   /// The navigation agent's radius and height, in metres at the kind's own size.
   float agentRadius, agentHeight;
@@ -112,7 +120,9 @@ const std::vector<std::string>& CreatureClipNames();
 /// while the agent is on the navigation mesh.
 class CreatureGait : public Behaviour {
  public:
+  /// The creature's agent, whose velocity is read.
   Ref<NavMeshAgent> agent;
+  /// The creature's animator, whose "Speed" is written.
   Ref<Animator> anim;
   /// The ground speed written last (metres per second).
   float speed = 0;

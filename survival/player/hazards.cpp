@@ -204,7 +204,8 @@ void EvilAttack::OnAttack() {
   if (!fire) return;
   RigidBody* body = fire->GetComponent<RigidBody>();
   if (!body) {
-    ReportOnce(kNoBody, "the fire template \"" + FireTemplate.Name() + "\" has no physics body; the fire is not pushed");
+    ReportOnce(kNoBody,
+               "the fire template \"" + FireTemplate.Name() + "\" has no physics body; the fire is not pushed");
     return;
   }
   body->AddForce(force, ForceMode::Force);
