@@ -34,27 +34,7 @@ float Swell(float t, float length, float in, float out) {
 
 // A clip of `seconds` from a sample function, normalised to a peak below 1 and faded at both ends.
 ClipPtr Render(const std::string& name, float seconds, float peak, const std::function<float(float)>& sample) {
-  const size_t frames = size_t(seconds * kRate);
-  PcmBuffer pcm;
-  pcm.sampleRate = kSurvivalClipRate;
-  pcm.channels = 1;
-  pcm.samples.resize(frames);
-  float top = 0;
-  for (size_t i = 0; i < frames; ++i) {
-    float v = sample(float(i) / kRate);
-    if (!std::isfinite(v)) v = 0;
-    pcm.samples[i] = v;
-    top = std::max(top, std::fabs(v));
-  }
-  const float gain = top > 1e-9f ? peak / top : 0;
-  const size_t fade = std::min<size_t>(frames / 4, size_t(0.005f * kRate));
-  for (size_t i = 0; i < frames; ++i) {
-    float g = gain;
-    if (i < fade) g *= float(i) / float(fade);
-    if (frames - 1 - i < fade) g *= float(frames - 1 - i) / float(fade);
-    pcm.samples[i] = std::clamp(pcm.samples[i] * g, -0.99f, 0.99f);
-  }
-  return AudioClip::Make(name, std::move(pcm));
+  return synth::Render(name, seconds, peak, sample, 0.005f, 0.99f);
 }
 
 // A voice: a pulse train whose pitch follows `pitch(t)` with a little seeded jitter, shaped by two formants that

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "content/survival_sounds.h"
+#include "platform/audio/clip.h"
+#include "platform/media/pcm.h"
 
 namespace veloria::synth {
 
@@ -58,5 +62,32 @@ struct LowPass {
     return y;
   }
 };
+
+/// A mono clip of `seconds` from a sample function of time: non-finite samples as 0, normalised to `peak`, faded
+/// in and out over `fadeSeconds` (at most a quarter of the clip), clamped to +-`limit`.
+inline ClipPtr Render(const std::string& name, float seconds, float peak, const std::function<float(float)>& sample,
+                      float fadeSeconds, float limit) {
+  const size_t frames = size_t(seconds * kRate);
+  PcmBuffer pcm;
+  pcm.sampleRate = kSurvivalClipRate;
+  pcm.channels = 1;
+  pcm.samples.resize(frames);
+  float top = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    float v = sample(float(i) / kRate);
+    if (!std::isfinite(v)) v = 0;
+    pcm.samples[i] = v;
+    top = std::max(top, std::fabs(v));
+  }
+  const float gain = top > 1e-9f ? peak / top : 0;
+  const size_t fade = std::min<size_t>(frames / 4, size_t(fadeSeconds * kRate));
+  for (size_t i = 0; i < frames; ++i) {
+    float g = gain;
+    if (i < fade) g *= float(i) / float(fade);
+    if (frames - 1 - i < fade) g *= float(frames - 1 - i) / float(fade);
+    pcm.samples[i] = std::clamp(pcm.samples[i] * g, -limit, limit);
+  }
+  return AudioClip::Make(name, std::move(pcm));
+}
 
 }  // namespace veloria::synth

@@ -28,27 +28,7 @@ float Envelope(float t, float attack, float decay) {
 
 // A clip of `seconds` from a sample function of time, normalised to a peak and faded at both ends.
 ClipPtr Render(const std::string& name, float seconds, float peak, const std::function<float(float)>& sample) {
-  const size_t frames = size_t(seconds * kRate);
-  PcmBuffer pcm;
-  pcm.sampleRate = kSurvivalClipRate;
-  pcm.channels = 1;
-  pcm.samples.resize(frames);
-  float top = 0;
-  for (size_t i = 0; i < frames; ++i) {
-    float v = sample(float(i) / kRate);
-    if (!std::isfinite(v)) v = 0;
-    pcm.samples[i] = v;
-    top = std::max(top, std::fabs(v));
-  }
-  const float gain = top > 1e-9f ? peak / top : 0;
-  const size_t fade = std::min<size_t>(frames / 4, size_t(0.004f * kRate));
-  for (size_t i = 0; i < frames; ++i) {
-    float g = gain;
-    if (i < fade) g *= float(i) / float(fade);
-    if (frames - 1 - i < fade) g *= float(frames - 1 - i) / float(fade);
-    pcm.samples[i] = std::clamp(pcm.samples[i] * g, -1.f, 1.f);
-  }
-  return AudioClip::Make(name, std::move(pcm));
+  return synth::Render(name, seconds, peak, sample, 0.004f, 1.f);
 }
 
 // A soft step on grass: a muffled heel thump and a spray of dry crackles from the blades, `variant` 0..3.
