@@ -38,12 +38,15 @@ TEST(HttpTimeLimit, ARequestPastItsLimitFailsAndNamesIt) {
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.method) + " " + std::to_string(row.seconds) + " s");
     std::atomic<bool> requestRead{false};
-    // Accepts, reads the request and never answers; holds on until the client lets go (at most 10 s).
+    // Accepts, reads the request and never answers.
     RawServer silent([&](int fd) {
       if (!test::ReadRequestHead(fd)) return;
       requestRead = true;
+      // Reads on (the rest of the body) until the client lets go, at most 10 s between reads.
+      char buffer[4096];
       pollfd watch{fd, POLLIN, 0};
-      ::poll(&watch, 1, 10000);
+      while (::poll(&watch, 1, 10000) > 0 && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+      }
     });
     HttpClient client;
     HttpRequest request(row.method, silent.Url("/never"));
