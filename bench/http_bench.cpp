@@ -1,6 +1,6 @@
-// Cost of the HTTP client itself: tiny GETs and chat-sized POSTs against a loopback cpp-httplib server, polled in a tight loop as a
-// frame would, with the server's own handling time (request parsed to reply written) taken off; and the cost of
-// one Poll when nothing is ready.
+// Cost of the HTTP client itself: tiny GETs and chat-sized POSTs against a loopback cpp-httplib server, polled in
+// a tight loop as a frame would, with the server's own handling time (request parsed to reply written) taken off;
+// and the cost of one Poll when nothing is ready.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -246,7 +246,7 @@ size_t HttpTransfer::State::OnReplyHeader(char* data, size_t size, size_t count,
     const std::string_view value = TrimStart(line.substr(colon + 1));
     const int status = state.replyStatus;
     const bool followed = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (followed && state.sameOriginRedirectsOnly && EqualsIgnoreCase(name, "Location")) {
+    if (followed && state.sameOriginRedirectsOnly && !value.empty() && EqualsIgnoreCase(name, "Location")) {
       char* current = nullptr;
       curl_easy_getinfo(state.easy, CURLINFO_EFFECTIVE_URL, &current);
       const auto origins = current ? RedirectOrigins(current, value) : std::nullopt;

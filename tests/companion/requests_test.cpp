@@ -149,9 +149,8 @@ TEST_F(CancelTest, StopAndForgetAbortTheRequestInFlightAndItsLateAnswerIsNeverAp
     EXPECT_EQ(c.dialog->text, "The answer after.");
     std::vector<std::string> history;
     for (const auto& line : c.manager->_chatHistory) history.push_back(line->_content);
-    const std::vector<std::string> expected =
-        row.forget ? std::vector<std::string>{"after the cancel", "The answer after."}
-                   : std::vector<std::string>{"earlier question", dialogBefore, "after the cancel", "The answer after."};
+    std::vector<std::string> expected = {"after the cancel", "The answer after."};
+    if (!row.forget) expected.insert(expected.begin(), {"earlier question", dialogBefore});
     EXPECT_EQ(history, expected);
     // The cancelled transcription was never asked.
     EXPECT_EQ(c.server->Requests(test::CompanionService::Chat).back().json["messages"].back()["content"],
