@@ -1,0 +1,32 @@
+// The wardrobe run headless from its script: an outfit bought and chosen in Mireth's room, the wardrobe menu
+// visited and the choice changed there, then the island, where the survivor wears that outfit and the coin count
+// shows what the purchase left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_veloria.h"
+
+using e2e::E2eFile;
+using e2e::Printed;
+using e2e::RunVeloria;
+using e2e::TempFolder;
+
+namespace {
+
+TEST(WardrobeTest, SheBuysAndChoosesAnOutfitVisitsTheMenuAndWearsItOnTheIsland) {
+  const auto run = RunVeloria({"--headless", "--scene", "Veloria", "--script", E2eFile("wardrobe.script"),
+                               "--data-dir", TempFolder("wardrobe")});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("[warning]"), std::string::npos) << run.err;
+
+  // The purchase and the two choices went into the store, and the balance reached the island.
+  EXPECT_EQ(Printed(run.out, "TotalGoldCoins"), (std::vector<std::string>{"700", "700"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "ClothesF"), (std::vector<std::string>{"1"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "selectClothes"), (std::vector<std::string>{"5", "10"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "ClothesK.Object.activeInHierarchy"), (std::vector<std::string>{"true"})) << run.out;
+}
+
+}  // namespace
