@@ -39,6 +39,8 @@ class MenuTurntable : public Behaviour {
   int shown = 0;
   /// The line naming the outfit shown.
   Ref<Label> wornText;
+  /// The select buttons, A..U, found at start; the one of the outfit shown is lit.
+  std::vector<Ref<Button>> buttons;
 
   /// Dresses her in outfit `index` (0..20); other indices are ignored.
   void Show(int index) {
@@ -47,14 +49,21 @@ class MenuTurntable : public Behaviour {
     for (size_t i = 0; i < outfits.size(); ++i)
       if (SceneObject* o = outfits[i].Get()) o->SetActive(int(i) == index);
     if (Label* l = wornText.Get()) l->text = std::string("<b>") + SurvivorOutfitName(index) + "</b>";
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (Button* b = buttons[i].Get()) {
+        const bool lit = int(i) == index;
+        b->normalColor = lit ? glm::vec4(0.80f, 0.52f, 0.30f, 1) : glm::vec4(0.40f, 0.22f, 0.26f, 1);
+        b->hoverColor = lit ? glm::vec4(0.90f, 0.62f, 0.36f, 1) : glm::vec4(0.54f, 0.30f, 0.34f, 1);
+      }
   }
 
   void OnStart() override {
     KeyValueStore* store = GetWorld().Services().store;
-    const auto buttons = FindOutfitSelectButtons(GetWorld());
+    const auto found = FindOutfitSelectButtons(GetWorld());
+    buttons.assign(found.begin(), found.end());
     Ref<MenuTurntable> self(this);
     for (int i = 0; i < kOutfitCount; ++i) {
-      Button* button = buttons[i].Get();
+      Button* button = found[i].Get();
       if (!button) continue;
       const OutfitOwnership owned = ReadOutfitOwnership(store, i);
       button->Object().SetActive(owned == OutfitOwnership::Free || owned == OutfitOwnership::Owned);
@@ -79,6 +88,7 @@ VELORIA_REGISTER(MenuTurntable, Behaviour) {
   type.Field("outfits", &MenuTurntable::outfits);
   type.Field("shown", &MenuTurntable::shown);
   type.Field("wornText", &MenuTurntable::wornText);
+  type.Field("buttons", &MenuTurntable::buttons);
   type.Op("Show", &MenuTurntable::Show);
 }
 
