@@ -23,10 +23,11 @@ TEST(WardrobeTest, SheBuysAndChoosesAnOutfitVisitsTheMenuAndWearsItOnTheIsland) 
   EXPECT_EQ(run.err.find("[warning]"), std::string::npos) << run.err;
 
   // The purchase and the two choices went into the store, and the balance reached the island.
-  EXPECT_EQ(Printed(run.out, "TotalGoldCoins"), (std::vector<std::string>{"700", "700"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "TotalGoldCoins"), (std::vector<std::string>{"700", "200"})) << run.out;
   EXPECT_EQ(Printed(run.out, "ClothesF"), (std::vector<std::string>{"1"})) << run.out;
-  EXPECT_EQ(Printed(run.out, "selectClothes"), (std::vector<std::string>{"5", "10"})) << run.out;
-  EXPECT_EQ(Printed(run.out, "ClothesK.Object.activeInHierarchy"), (std::vector<std::string>{"true"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "ClothesQ"), (std::vector<std::string>{"1"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "selectClothes"), (std::vector<std::string>{"5", "16"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "ClothesQ.Object.activeInHierarchy"), (std::vector<std::string>{"true"})) << run.out;
 }
 
 }  // namespace
