@@ -64,20 +64,27 @@ std::array<Ref<Button>*, kOutfitCount> BuyingConsumables::SelectButtons() {
 
 std::optional<int> BuyingConsumables::ReadCoins() const {
   const KeyValueStore* store = GetWorld().Services().store;
-  if (!store || !store->HasKey(kGoldCoinsKey)) return 0;
-  if (store->KindOf(kGoldCoinsKey) != StoreKind::Int) {
-    Log::Warning(std::string("the stored ") + kGoldCoinsKey + " is not a whole number; it is left as it is",
-                 "wardrobe");
-    return std::nullopt;
+  std::string problem;
+  int64_t coins = 0;
+  if (store && store->HasKey(kGoldCoinsKey)) {
+    if (store->KindOf(kGoldCoinsKey) != StoreKind::Int) {
+      problem = "is not a whole number";
+    } else {
+      coins = store->GetInt(kGoldCoinsKey, 0);
+      if (coins < 0 || coins > INT_MAX)
+        problem = "(" + std::to_string(coins) + ") is not a coin count from 0 to " + std::to_string(INT_MAX);
+    }
   }
-  const int64_t coins = store->GetInt(kGoldCoinsKey, 0);
-  if (coins < 0 || coins > INT_MAX) {
-    Log::Warning(std::string("the stored ") + kGoldCoinsKey + " (" + std::to_string(coins) +
-                     ") is not a coin count from 0 to " + std::to_string(INT_MAX) + "; it is left as it is",
-                 "wardrobe");
-    return std::nullopt;
+  if (problem.empty()) {
+    m_badCoinsLogged = false;
+    return static_cast<int>(coins);
   }
-  return static_cast<int>(coins);
+  // Logged once while it stays bad, not on every refresh.
+  if (!m_badCoinsLogged)
+    Log::Warning(std::string("the stored ") + kGoldCoinsKey + " " + problem + "; it is left as it is and 0 is shown",
+                 "wardrobe");
+  m_badCoinsLogged = true;
+  return std::nullopt;
 }
 
 void BuyingConsumables::ShowCoins() {
@@ -139,7 +146,8 @@ bool BuyingConsumables::BuyClothes(int index) {
   }
   const std::optional<int> coins = ReadCoins();
   if (!coins) {
-    Log::Warning(std::string("outfit ") + OutfitLetter(index) + " is not bought", "wardrobe");
+    Log::Warning(std::string("outfit ") + OutfitLetter(index) + " is not bought: the stored coin balance cannot be read",
+                 "wardrobe");
     return false;
   }
   if (CostClothes < 0) {
@@ -231,7 +239,10 @@ bool BuyingConsumables::AddGoldCoins(int amount) {
     return false;
   }
   const std::optional<int> coins = ReadCoins();
-  if (!coins) return false;
+  if (!coins) {
+    Log::Warning("the stored coin balance cannot be read; no coin is added", "wardrobe");
+    return false;
+  }
   if (*coins > INT_MAX - amount) {
     Log::Warning("the coin balance (" + std::to_string(*coins) + ") is at its limit; no coin is added", "wardrobe");
     return false;

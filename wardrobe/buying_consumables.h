@@ -123,6 +123,8 @@ class BuyingConsumables : public veloria::Behaviour {
   std::optional<int> ReadCoins() const;
   /// Shows `GoldCoins` on both labels.
   void ShowCoins();
+  /// Whether the unreadable balance was logged already (once until it reads well again).
+  mutable bool m_badCoinsLogged = false;
 };
 
 /// Reads the stored outfit: 0 when missing; A (0), with a log line, when it is not a whole number from 0 to 20.

@@ -205,6 +205,27 @@ TEST(BuyingConsumablesTest, RefusedPurchasesChargeNothingAndWriteNothing) {
   }
 }
 
+TEST(BuyingConsumablesTest, AnUnreadableBalanceIsLoggedOnceShownAsZeroAndLeftInTheStore) {
+  SurvivalWorld w;
+  w.store->SetString("TotalGoldCoins", "12x");
+  LogLines log;
+  Shop shop(w);
+  shop.controller->UpdateCoinsStatus();
+  shop.controller->UpdateCoinsStatus();
+  EXPECT_EQ(log.Warnings({"TotalGoldCoins", "not a whole number"}), 1);
+  EXPECT_EQ(shop.Labels(), "0/0");
+  EXPECT_EQ(shop.BuyClickable(), "");
+  EXPECT_EQ(w.store->GetString("TotalGoldCoins"), "12x");
+  // Once it reads well again, a later bad value is logged again.
+  w.store->SetInt("TotalGoldCoins", 600);
+  shop.controller->UpdateCoinsStatus();
+  EXPECT_EQ(shop.Labels(), "600/600");
+  w.store->SetInt("TotalGoldCoins", -1);
+  shop.controller->UpdateCoinsStatus();
+  EXPECT_EQ(log.Warnings({"TotalGoldCoins", "(-1) is not a coin count"}), 1);
+  EXPECT_EQ(shop.Labels(), "0/0");
+}
+
 TEST(BuyingConsumablesTest, AnUnreadableOwnershipKeyNeitherSellsNorOffersTheOutfit) {
   SurvivalWorld w;
   w.store->SetInt("TotalGoldCoins", 1200);
