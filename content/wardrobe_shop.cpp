@@ -121,6 +121,7 @@ VELORIA_REGISTER(WardrobeShopView, Behaviour) {
   type.Field("controller", &WardrobeShopView::controller);
   type.Field("shopWindow", &WardrobeShopView::shopWindow);
   type.Field("resetConfirmation", &WardrobeShopView::resetConfirmation);
+  type.Field("wornFrames", &WardrobeShopView::wornFrames);
   type.Field("wornText", &WardrobeShopView::wornText);
   type.Op("OpenShop", &WardrobeShopView::OpenShop);
   type.Op("CloseShop", &WardrobeShopView::CloseShop);

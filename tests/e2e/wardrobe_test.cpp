@@ -30,4 +30,23 @@ TEST(WardrobeTest, SheBuysAndChoosesAnOutfitVisitsTheMenuAndWearsItOnTheIsland) 
   EXPECT_EQ(Printed(run.out, "ClothesQ.Object.activeInHierarchy"), (std::vector<std::string>{"true"})) << run.out;
 }
 
+// Occurrences of `part` in `text`.
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST(WardrobeTest, TheResetWaitsForItsConfirmationAndARestartWearsTheChoiceWithoutAnAdvertisement) {
+  const auto run = RunVeloria({"--headless", "--scene", "Veloria", "--script", E2eFile("wardrobe_reset.script"),
+                               "--data-dir", TempFolder("wardrobe-reset")});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.err.find("[warning]"), std::string::npos) << run.err;
+  EXPECT_EQ(Printed(run.out, "TotalGoldCoins"), (std::vector<std::string>{"900", "0"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "ClothesF"), (std::vector<std::string>{"0"})) << run.out;
+  EXPECT_EQ(Printed(run.out, "selectClothes"), (std::vector<std::string>{"20"})) << "the reset keeps the choice";
+  // One choice made, one advertisement asked for; the restart asks for none.
+  EXPECT_EQ(Occurrences(run.err, "device: interstitial requested"), 1u) << run.err;
+}
+
 }  // namespace
