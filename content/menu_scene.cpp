@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "content/scene_kit.h"
+#include "content/survivor_anim.h"
 #include "content/survivor_model.h"
+#include "platform/anim/animator.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
@@ -178,14 +180,9 @@ VELORIA_SCENE("Menu") {
   SceneObject& mireth = world.CreateObject("Mireth", &turntable);
   mireth.transform().localPosition = {0, 0.03f, 0};
   const SurvivorModel model = BuildSurvivorModel(world, mireth);
-  // Arms eased a little from her sides, as she stands to be looked at.
-  for (const Ref<SceneObject>& bone : model.body->bones) {
-    SceneObject* o = bone.Get();
-    if (!o) continue;
-    if (o->name == "LeftUpperArm") o->transform().SetLocalEulerAngles({0, 0, -9});
-    if (o->name == "RightUpperArm") o->transform().SetLocalEulerAngles({0, 0, 9});
-    if (o->name == "LeftLowerArm" || o->name == "RightLowerArm") o->transform().SetLocalEulerAngles({-12, 0, 0});
-  }
+  // She stands at rest, breathing, as on the island.
+  if (std::shared_ptr<AnimationClip> idle = SurvivorClip("SurvivorIdle"))
+    mireth.AddComponent<Animator>([&](Animator& a) { a.AddState({"Idle", 1, true, 1, {}, {idle, nullptr}}); });
   if (SceneObject* bow = model.woodenBow.Get()) bow->SetActive(false);
   if (SceneObject* quiver = model.arrowBox.Get()) quiver->SetActive(false);
 
