@@ -146,7 +146,7 @@ bool BuyingConsumables::BuyClothes(int index) {
   }
   const std::optional<int> coins = ReadCoins();
   if (!coins) {
-    Log::Warning(std::string("outfit ") + OutfitLetter(index) + " is not bought: the stored coin balance cannot be read",
+    Log::Warning(std::string("outfit ") + OutfitLetter(index) + " is not bought: the coin balance cannot be read",
                  "wardrobe");
     return false;
   }
