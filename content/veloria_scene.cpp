@@ -10,6 +10,7 @@
 #include "companion/service_clients.h"
 #include "content/mireth_avatar.h"
 #include "content/scene_kit.h"
+#include "content/wardrobe_shop.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/registry.h"
@@ -194,6 +195,8 @@ VELORIA_SCENE("Veloria") {
   Label& consoleLabel = consoleText.AddComponent<Label>([](Label& l) { l.fontSize = 14; });
   consoleView.content = Ref<SceneObject>(consoleText);
   console.AddComponent<ZuConsole>([&](ZuConsole& z) { z._consoleText = Ref<Label>(consoleLabel); });
+
+  BuildWardrobeShop(world, canvas);
 
   // The companion machinery.
   SceneObject& logic = world.CreateObject("GameLogic");
