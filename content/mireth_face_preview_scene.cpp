@@ -1,7 +1,7 @@
 // "MirethFacePreview": Mireth's face close up in warm light, as the companion's nearest camera sees her, for
 // looking her expressions over. A MirethFacePose on her holds the seven expression weights (scripts set them:
-// `set Mireth MirethFacePose A 1`) and hands them to her blend-shape proxy every frame. "MirethFacePreviewTalk"
-// shows her from the waist up playing her room controller, talking.
+// `set Mireth MirethFacePose A 1`) and hands them to her blend-shape proxy every frame. "MirethFacePreviewTalk" and
+// "MirethFacePreviewListen" show her from the knees up, three-quarter on, playing her room controller.
 #include <glm/gtc/quaternion.hpp>
 
 #include <string>
@@ -90,9 +90,14 @@ VELORIA_SCENE("MirethFacePreview") {
 
 VELORIA_SCENE("MirethFacePreviewTalk") {
   SceneObject& mireth = Mireth(world, 0);
-  Animator& animator = AttachMirethRoomAnimator(mireth);
-  animator.SetBool("Talking", true);
-  Stage(world, {0.25f, 1.25f, 1.7f}, {0, 1.15f, 0}, 40);
+  AttachMirethRoomAnimator(mireth).SetBool("Talking", true);
+  Stage(world, {0.9f, 1.35f, 1.6f}, {0, 1.1f, 0}, 40);
+}
+
+VELORIA_SCENE("MirethFacePreviewListen") {
+  SceneObject& mireth = Mireth(world, 0);
+  AttachMirethRoomAnimator(mireth).SetBool("Listening", true);
+  Stage(world, {0.9f, 1.35f, 1.6f}, {0, 1.1f, 0}, 40);
 }
 
 }  // namespace veloria

@@ -80,12 +80,12 @@ std::shared_ptr<AnimationClip> Listening() {
                 pose.Turn("Head", {5 + 2.5f * std::max(0.f, std::sin(kTau * p * 2)), 6 + 2 * drift, -13});
                 // Right hand raised to the chin: upper arm forward and in, forearm folded up.
                 pose.Turn("RightShoulder", {0, 0, 4});
-                pose.Turn("RightUpperArm", {-58, -28, -16 + 1.5f * breath});
-                pose.Turn("RightLowerArm", {-128 + 2 * drift, 0, 0});
-                pose.Turn("RightHand", {20, 0, -14});
+                pose.Turn("RightUpperArm", {-40, -8, -4 + 1.5f * breath});
+                pose.Turn("RightLowerArm", {-128 + 2 * drift, -10, 0});
+                pose.Turn("RightHand", {28, 0, -10});
                 // Left arm across the waist, holding the right elbow.
-                pose.Turn("LeftUpperArm", {-30, 22, -4});
-                pose.Turn("LeftLowerArm", {-88, 0, 0});
+                pose.Turn("LeftUpperArm", {-16, 62, 10});
+                pose.Turn("LeftLowerArm", {-96, 0, 0});
                 pose.Turn("LeftHand", {0, 0, 6});
                 return pose;
               })
@@ -109,12 +109,12 @@ std::shared_ptr<AnimationClip> Talking() {
                 // Nods on the beats, turning a little with each phrase.
                 pose.Turn("Head", {3 * beat + 1, -5 * first + 5 * second, 3 * std::sin(kTau * p)});
                 // Right forearm up and out, the hand turning open on the first phrase.
-                pose.Turn("RightUpperArm", {-18 - 14 * first - 6 * second, -8, 14 + 10 * first + 8 * second});
-                pose.Turn("RightLowerArm", {-58 - 28 * first - 12 * second + 4 * beat * first, 18 + 22 * first, 0});
+                pose.Turn("RightUpperArm", {-22 - 16 * first - 8 * second, -8, 10 + 4 * first + 4 * second});
+                pose.Turn("RightLowerArm", {-60 - 30 * first - 12 * second + 4 * beat * first, 4 + 6 * first, 0});
                 pose.Turn("RightHand", {-10 + 12 * first, 10, 10 + 20 * first});
                 // Left forearm up on the second phrase, resting lower on the first.
-                pose.Turn("LeftUpperArm", {-14 - 4 * first - 16 * second, 8, -12 - 4 * first - 12 * second});
-                pose.Turn("LeftLowerArm", {-46 - 8 * first - 34 * second + 4 * beat * second, -14 - 22 * second, 0});
+                pose.Turn("LeftUpperArm", {-18 - 6 * first - 18 * second, 8, -10 - 4 * first - 6 * second});
+                pose.Turn("LeftLowerArm", {-50 - 8 * first - 36 * second + 4 * beat * second, -4 - 6 * second, 0});
                 pose.Turn("LeftHand", {-10 + 12 * second, -10, -10 - 20 * second});
                 return pose;
               })
