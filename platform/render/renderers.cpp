@@ -45,12 +45,12 @@ bool ShapeWeights::Set(const std::shared_ptr<Mesh>& mesh, const std::string& sha
   }
   for (auto& [name, value] : m_weights)
     if (name == shapeName) {
-      if (value != weight) m_dirty = true;
+      if (value != weight) m_dirty = true, m_resolved = false;
       value = weight;
       return true;
     }
   m_weights.emplace_back(shapeName, weight);
-  m_dirty = m_dirty || weight != 0;
+  if (weight != 0) m_dirty = true, m_resolved = false;
   return true;
 }
 
@@ -82,12 +82,14 @@ const std::shared_ptr<Mesh>& ShapeWeights::Drawn(const std::shared_ptr<Mesh>& me
   if (!same || m_byShape.size() != mesh->shapes.size()) {
     m_byShape.assign(mesh->shapes.size(), 0);
     m_dirty = true;
+    m_resolved = false;
   }
   bool any = false;
-  if (m_dirty) {
+  if (m_dirty && !m_resolved) {
     std::fill(m_byShape.begin(), m_byShape.end(), 0.f);
     for (const auto& [name, value] : m_weights)
       if (const int s = mesh->FindShape(name); s >= 0) m_byShape[size_t(s)] = value;
+    m_resolved = true;
   }
   for (float w : m_byShape) any = any || w != 0;
   if (!any) return mesh;  // zero weights cost nothing: the mesh itself is drawn

@@ -79,7 +79,8 @@ class ShapeWeights {
   uint64_t m_boundVersion = 0;
   std::vector<uint32_t> m_touched;       ///< vertices of the copy that differ from the mesh
   std::vector<uint64_t> m_stamp;         ///< per vertex: the refresh that last listed it
-  bool m_dirty = true;
+  bool m_dirty = true;                   ///< the copy does not match the weights
+  bool m_resolved = false;               ///< m_byShape holds the weights
   uint64_t m_refreshes = 0;
 };
 
