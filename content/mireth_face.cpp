@@ -63,8 +63,8 @@ Features FeaturesOf(const MirethFaceLayout& f) {
   p.tongue = {f.mouth + glm::vec3(0, -0.002f, -0.0015f) * hs, glm::vec3(0.009f, 0.0025f, 0.0045f) * hs};
   p.lidDepth = 0.0142f * hs;
   for (int i = 0; i < 2; ++i)
-    p.lids[i] = {f.eyes[i] + glm::vec3(0, f.eyeRadii.y * 0.9f, 0),
-                 glm::vec3(f.eyeRadii.x * 1.15f, f.eyeRadii.y * 0.25f, p.lidDepth)};
+    p.lids[i] = {f.eyes[i] + glm::vec3(0, f.eyeRadii.y * 0.96f, 0),
+                 glm::vec3(f.eyeRadii.x * 1.15f, f.eyeRadii.y * 0.2f, p.lidDepth)};
   return p;
 }
 

@@ -48,7 +48,7 @@ void Stage(World& world, const glm::vec3& eye, const glm::vec3& target, float fo
   cameraObject.AddComponent<Camera>([fov](Camera& c) {
     c.fieldOfView = fov;
     c.nearClip = 0.05f;
-    c.backgroundColor = {0.20f, 0.16f, 0.30f, 1};
+    c.backgroundColor = {0.34f, 0.23f, 0.33f, 1};
   });
   SceneObject& key = world.CreateObject("KeyLight");
   key.transform().LookAt({-0.35f, -0.45f, -0.8f});
