@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include "companion/ai_manager.h"
+#include "companion/lip_sync.h"
 #include "content/mireth_face.h"
 #include "content/survivor_figure.h"
 #include "content/survivor_model.h"
@@ -15,6 +17,7 @@
 #include "platform/anim/rig.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/ui/widgets.h"
 
 using namespace veloria;
 using namespace veloria::survivor;
@@ -175,6 +178,31 @@ TEST_F(MirethRoomTest, HerBodyCarriesTheFaceShapesAndTheProxyMovesIt) {
   const glm::vec3 moved = body.DrawnMesh()->positions[a.vertices[0]];
   const glm::vec3 expected = body.mesh->positions[a.vertices[0]] + 0.5f * a.positionDeltas[0];
   EXPECT_NEAR(glm::length(moved - expected), 0, 1e-6);
+}
+
+TEST_F(MirethRoomTest, TheLipSyncMovesHerMouthThroughTheProxy) {
+  world.BeginBuild();
+  Label& dialog = world.CreateObject("Dialog").AddComponent<Label>([](Label& l) { l.text = "Ma"; });
+  world.CreateObject("GameLogic").AddComponent<AIManager>([&](AIManager& m) { m.dialogText = Ref<Label>(&dialog); });
+  SceneObject& avatar = world.CreateObject("Mireth");
+  const SurvivorModel model = BuildSurvivorModel(world, world.CreateObject("Model", &avatar));
+  AttachMirethFace(avatar, model);
+  avatar.AddComponent<TalkWithLipSync>([](TalkWithLipSync& t) { t._Fun_Value = 0.5f; });
+  world.EndBuild();
+
+  SkinnedMeshRenderer& body = *model.body;
+  const MorphShape& a = body.mesh->shapes[size_t(body.mesh->FindShape("A"))];
+  // The lower lip's lowest vertex, at rest and as drawn.
+  size_t lowest = 0;
+  for (size_t k = 0; k < a.vertices.size(); ++k)
+    if (a.positionDeltas[k].y < a.positionDeltas[lowest].y) lowest = k;
+  const uint32_t v = a.vertices[lowest];
+  for (int frame = 0; frame < 10; ++frame) world.Step(1.0 / 60);  // "M" opens the A shape to 0.9
+  EXPECT_NEAR(body.GetBlendShapeWeight("A"), 0.9f, 1e-4);
+  EXPECT_FLOAT_EQ(body.GetBlendShapeWeight("Fun"), 0.5f);
+  EXPECT_LT(body.DrawnMesh()->positions[v].y, body.mesh->positions[v].y + 0.85f * a.positionDeltas[lowest].y);
+  for (int frame = 0; frame < 30; ++frame) world.Step(1.0 / 60);  // the pass ends with the mouth closed
+  EXPECT_EQ(body.GetBlendShapeWeight("A"), 0);
 }
 
 TEST_F(MirethRoomTest, TheControllerFollowsTheListeningAndTalkingBools) {
