@@ -266,17 +266,24 @@ struct GlRenderer::State {
     const bool sameMesh = g.vao && !g.mesh.owner_before(mesh) && !mesh.owner_before(g.mesh);
     if (sameMesh && g.version == mesh->version) return g;
     const Mesh& m = *mesh;
-    std::vector<Vertex> vertices(m.positions.size());
-    for (size_t i = 0; i < vertices.size(); ++i)
-      vertices[i] = {m.positions[i], i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0),
-                     i < m.colors.size() ? m.colors[i] : glm::vec4(1), i < m.uvs.size() ? m.uvs[i] : glm::vec2(0)};
-    if (sameMesh && g.topology == mesh->topology && g.vertexCount == vertices.size()) {
-      // Only positions and normals moved (morph weights): the vertex buffer is refreshed in place.
+    auto vertex = [&m](size_t i) {
+      return Vertex{m.positions[i], i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0),
+                    i < m.colors.size() ? m.colors[i] : glm::vec4(1), i < m.uvs.size() ? m.uvs[i] : glm::vec2(0)};
+    };
+    if (sameMesh && g.topology == mesh->topology && g.vertexCount == m.positions.size()) {
+      // Only positions and normals moved (morph weights): the span that may move is refreshed in place.
+      size_t first = 0, count = m.positions.size();
+      if (m.movedCount > 0 && m.movedFirst + m.movedCount <= count) first = m.movedFirst, count = m.movedCount;
+      std::vector<Vertex> moved(count);
+      for (size_t i = 0; i < count; ++i) moved[i] = vertex(first + i);
       glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data());
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Vertex)), GLsizeiptr(count * sizeof(Vertex)),
+                      moved.data());
       g.version = mesh->version;
       return g;
     }
+    std::vector<Vertex> vertices(m.positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = vertex(i);
     FreeMesh(g);
     g.mesh = mesh;
     g.version = mesh->version;

@@ -60,6 +60,8 @@ class Mesh : public Asset {
   /// Raised on every change other than moved positions and normals (MarkChanged): while it stays, the renderer
   /// may refresh the vertices alone.
   uint64_t topology = 1;
+  /// The first vertex and the number of vertices MarkMoved may have moved (a count of 0: any of them).
+  size_t movedFirst = 0, movedCount = 0;
 
   /// Recomputes bounds from the positions.
   void RecalculateBounds();

@@ -2,6 +2,7 @@
 // with the deformed copy of the mesh they make.
 #include "platform/render/renderers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -69,6 +70,13 @@ void ShapeWeights::Bind(const std::shared_ptr<Mesh>& mesh) {
   m_copy->name = mesh->name + " (morphed)";
   m_touched.clear();
   m_stamp.assign(mesh->positions.size(), 0);
+  // Only the shapes' vertices ever move in the copy: the renderer need refresh no more than their span.
+  size_t first = mesh->positions.size(), last = 0;
+  for (const MorphShape& shape : mesh->shapes)
+    for (uint32_t v : shape.vertices)
+      if (v < mesh->positions.size()) first = std::min(first, size_t(v)), last = std::max(last, size_t(v) + 1);
+  m_copy->movedFirst = first < last ? first : 0;
+  m_copy->movedCount = first < last ? last - first : 0;
   m_dirty = true;
   if (const std::string fault = mesh->ValidateShapes(); !fault.empty())
     Log::Error("mesh \"" + mesh->name + "\": " + fault + " (the faulty offsets are skipped)", "render");

@@ -2,6 +2,7 @@
 // headless exactly as a window would draw it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,13 @@ TEST_F(MorphTest, ZeroWeightsDrawTheMeshItselfAndComputeNothing) {
   // Up, then back to 0: the mesh itself again, unchanged.
   ASSERT_TRUE(r.SetBlendShapeWeight("Open", 1));
   EXPECT_NE(r.DrawnMesh(), mesh);
+  // The copy names the span its vertices may move in: from the first to the last vertex any shape lists.
+  uint32_t lo = ~0u, hi = 0;
+  for (const MorphShape& s : mesh->shapes)
+    for (uint32_t v : s.vertices) lo = std::min(lo, v), hi = std::max(hi, v);
+  EXPECT_EQ(r.DrawnMesh()->movedFirst, lo);
+  EXPECT_EQ(r.DrawnMesh()->movedCount, hi + 1 - lo);
+  EXPECT_LT(r.DrawnMesh()->movedCount, mesh->positions.size());
   ASSERT_TRUE(r.SetBlendShapeWeight("Open", 0));
   EXPECT_EQ(r.DrawnMesh(), mesh);
   EXPECT_EQ(mesh->positions, rest);

@@ -213,8 +213,17 @@ TEST_F(RenderWindowTest, SkinnedMeshesBendOnTheGpu) {
 // Hands over a soft white spot, a hard red square, an additive green spot over the square and a blue line.
 TEST_F(RenderWindowTest, MorphWeightsMoveTheDrawnVertices) {
   MeshRenderer& quad = Quad({0, 1, 0}, Unlit({1, 0, 1, 1}));
-  auto mesh = MakePlane({2, 2});
-  ASSERT_TRUE(mesh->AddShape("Slide", std::vector<glm::vec3>(mesh->positions.size(), glm::vec3(1.5f, 0, 0))));
+  // A plane far off to the side first, so the sliding one's vertices sit after it in the buffer.
+  MeshBuilder builder;
+  builder.SetTransform(glm::translate(glm::mat4(1), glm::vec3(-30, 0, 0)));
+  builder.Plane({2, 2});
+  const size_t first = builder.VertexCount();
+  builder.SetTransform(glm::mat4(1));
+  builder.Plane({2, 2});
+  auto mesh = builder.Build("TwoPlanes");
+  std::vector<glm::vec3> slide(mesh->positions.size(), glm::vec3(0));
+  for (size_t v = first; v < slide.size(); ++v) slide[v] = glm::vec3(1.5f, 0, 0);
+  ASSERT_TRUE(mesh->AddShape("Slide", slide));
   quad.mesh = mesh;
   driver->step = [&](int frame) {
     if (frame == 3) quad.SetBlendShapeWeight("Slide", 1);
