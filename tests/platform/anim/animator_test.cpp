@@ -92,7 +92,7 @@ TEST_F(AnimatorTest, InverseKinematicsPassAndDisabledAnimatorsStandStill) {
 TEST_F(AnimatorTest, AnAnimatorPosedLessOftenAdvancesByTheTimeGatheredAndFiresEveryEvent) {
   animator->updateEvery = 3;
   animator->SetBool("Talking", true);
-  double lastTime = -1;
+  double lastTime = animator->NormalizedTime();  // counting from here, whichever frame its first turn falls on
   int advances = 0;
   for (int i = 0; i < 30; ++i) {  // three seconds of 0.1 s frames
     world.Step(0.1);
