@@ -21,8 +21,12 @@ namespace veloria {
 /// Holds expression weights for a preview and writes them to the blend-shape proxy on its object every frame.
 class MirethFacePose : public Behaviour {
  public:
-  float A = 0, I = 0, U = 0, E = 0, O = 0, Blink = 0, Fun = 0;
+  /// The mouth shapes' weights.
+  float A = 0, I = 0, U = 0, E = 0, O = 0;
+  /// The lids' and the smile's weights.
+  float Blink = 0, Fun = 0;
 
+  /// Writes the weights to the proxy.
   void OnFrame() override {
     if (BlendShapeProxy* proxy = GetComponent<BlendShapeProxy>())
       proxy->SetValues({{"A", A}, {"I", I}, {"U", U}, {"E", E}, {"O", O}, {"Blink", Blink}, {"Fun", Fun}});
