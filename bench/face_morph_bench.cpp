@@ -44,6 +44,7 @@ void BM_FaceTalkingFrame(benchmark::State& state) {
   size_t moved = 0;
   for (const MorphShape& s : body.mesh->shapes) moved += s.vertices.size();
   state.counters["shape entries"] = double(moved);
+  state.counters["refreshed span"] = double(body.DrawnMesh()->movedCount);
 }
 BENCHMARK(BM_FaceTalkingFrame)->Unit(benchmark::kMicrosecond);
 
