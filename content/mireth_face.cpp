@@ -58,7 +58,7 @@ Features FeaturesOf(const MirethFaceLayout& f) {
   Features p;
   p.upperLip = {f.mouth + glm::vec3(0, 0.0028f, 0) * hs, glm::vec3(0.017f, 0.0032f, 0.006f) * hs};
   p.lowerLip = {f.mouth + glm::vec3(0, -0.0033f, 0.0005f) * hs, glm::vec3(0.0145f, 0.004f, 0.0065f) * hs};
-  p.inside = {f.mouth + glm::vec3(0, -0.0005f, -0.001f) * hs, glm::vec3(0.015f, 0.0015f, 0.005f) * hs};
+  p.inside = {f.mouth + glm::vec3(0, -0.0005f, -0.002f) * hs, glm::vec3(0.015f, 0.0015f, 0.0035f) * hs};
   p.teeth = {f.mouth + glm::vec3(0, 0.0015f, 0.0005f) * hs, glm::vec3(0.009f, 0.001f, 0.002f) * hs};
   p.tongue = {f.mouth + glm::vec3(0, -0.002f, -0.0015f) * hs, glm::vec3(0.009f, 0.0025f, 0.0045f) * hs};
   p.lidDepth = 0.0142f * hs;
@@ -99,12 +99,12 @@ glm::vec3 MouthOffset(const MouthPose& m, const Features& q, const MirethFaceLay
     case kFaceTeeth: {
       // The upper teeth come forward into the opening as it opens; closed, they hide inside the upper lip.
       const float show = std::clamp(m.open / 0.004f, 0.f, 1.f);
-      return Refit(p, q.teeth, q.teeth.centre + glm::vec3(0, m.upperLift * 0.6f * hs, fwd + 0.0034f * hs * show),
+      return Refit(p, q.teeth, q.teeth.centre + glm::vec3(0, m.upperLift * 0.6f * hs, fwd + 0.0022f * hs * show),
                    q.teeth.radii * glm::vec3(std::min(m.insideWidth, 1.f), 1, 1));
     }
     case kFaceTongue: {
       const float show = std::clamp(m.open / 0.006f, 0.f, 1.f);
-      return Refit(p, q.tongue, q.tongue.centre + glm::vec3(0, -m.lowerDrop * 0.8f * hs, fwd + 0.0032f * hs * show),
+      return Refit(p, q.tongue, q.tongue.centre + glm::vec3(0, -m.lowerDrop * 0.8f * hs, fwd + 0.0022f * hs * show),
                    q.tongue.radii * glm::vec3(std::min(m.insideWidth, 1.f), 1, 1));
     }
     case kFaceSkin: {
@@ -181,7 +181,7 @@ MirethFaceLayout MirethFaceLayoutFor(const glm::vec3& face, const glm::vec3& sku
     f.eyes[i] = OnFace(face, skull, x * 0.034f * hs, -0.004f * hs, -0.006f * hs);
   }
   f.eyeRadii = glm::vec3(0.018f, 0.02f, 0.009f) * hs;
-  f.mouth = face + glm::vec3(0, -0.064f, 0.088f) * hs;
+  f.mouth = face + glm::vec3(0, -0.064f, 0.083f) * hs;
   f.mouthHalfWidth = 0.017f * hs;
   return f;
 }
