@@ -49,7 +49,7 @@ glm::vec3 Refit(const glm::vec3& p, const Part& rest, const glm::vec3& to, const
 // Where every moving feature rests, from the layout.
 struct Features {
   Part upperLip, lowerLip, inside, teeth, tongue;
-  Part lids[2];
+  Part lids[2], lowerLids[2];
   float lidDepth = 0;
 };
 
@@ -65,6 +65,9 @@ Features FeaturesOf(const MirethFaceLayout& f) {
   for (int i = 0; i < 2; ++i)
     p.lids[i] = {f.eyes[i] + glm::vec3(0, f.eyeRadii.y * 0.96f, 0),
                  glm::vec3(f.eyeRadii.x * 1.15f, f.eyeRadii.y * 0.2f, p.lidDepth)};
+  for (int i = 0; i < 2; ++i)
+    p.lowerLids[i] = {f.eyes[i] + glm::vec3(0, -f.eyeRadii.y * 0.97f, 0),
+                      glm::vec3(f.eyeRadii.x * 1.08f, f.eyeRadii.y * 0.14f, p.lidDepth * 0.95f)};
   return p;
 }
 
@@ -139,9 +142,16 @@ glm::vec3 BlinkOffset(const Features& q, const MirethFaceLayout& f, int tag, con
   }
 }
 
-glm::vec3 FunOffset(const MirethFaceLayout& f, int tag, const glm::vec3& p) {
+glm::vec3 FunOffset(const Features& q, const MirethFaceLayout& f, int tag, const glm::vec3& p) {
   const float hs = f.hs;
   switch (tag) {
+    case kFaceLowerLid: {
+      // The lower lids rise over the bottom of the eyes: a smiling squint.
+      const int side = p.x >= f.face.x ? 0 : 1;
+      const Part& lid = q.lowerLids[side];
+      return Refit(p, lid, f.eyes[side] + glm::vec3(0, -f.eyeRadii.y * 0.8f, 0),
+                   glm::vec3(lid.radii.x, f.eyeRadii.y * 0.4f, lid.radii.z));
+    }
     case kFaceUpperLip:
     case kFaceLowerLip:
     case kFaceMouthInside:
@@ -208,6 +218,9 @@ void BuildMirethFace(SkinBuilder& b, const MirethFaceLayout& f) {
     // The upper lid, folded at the top of the eye.
     b.SetTag(kFaceLid);
     b.Ellipsoid("Head", q.lids[i].centre, q.lids[i].radii, Shade(kSkin, 0.94f), {}, {}, 14, 8);
+    // The lower lid, a fold under the eye.
+    b.SetTag(kFaceLowerLid);
+    b.Ellipsoid("Head", q.lowerLids[i].centre, q.lowerLids[i].radii, Shade(kSkin, 0.96f), {}, {}, 14, 6);
     // The lash line along the lid and a flick at the outer corner.
     b.SetTag(kFaceLash);
     b.Box("Head", eye + glm::vec3(x * 0.002f, 0.019f, 0.005f) * hs, glm::vec3(0.04f, 0.005f, 0.012f) * hs, kLine, {},
@@ -262,7 +275,7 @@ void AddMirethFaceShapes(Mesh& mesh, const std::vector<int>& tags, const MirethF
   for (const Named& m : mouths)
     add(m.name, [&](int tag, const glm::vec3& p) { return MouthOffset(m.pose, q, f, tag, p); });
   add("Blink", [&](int tag, const glm::vec3& p) { return BlinkOffset(q, f, tag, p); });
-  add("Fun", [&](int tag, const glm::vec3& p) { return FunOffset(f, tag, p); });
+  add("Fun", [&](int tag, const glm::vec3& p) { return FunOffset(q, f, tag, p); });
 }
 
 const std::vector<std::string>& MirethFaceShapeNames() {

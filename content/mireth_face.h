@@ -25,6 +25,7 @@ enum FaceTag : int {
   kFaceTeeth,
   kFaceTongue,
   kFaceLid,        ///< an upper eyelid
+  kFaceLowerLid,   ///< a lower eyelid
   kFaceLash,       ///< the lash line and its flick
   kFaceBrow,
   kFaceCheek,

@@ -127,6 +127,16 @@ TEST(MirethFaceTest, BlinkClosesBothLidsOverTheEyesAndFunLiftsTheCorners) {
   EXPECT_GT(corner, 0.006f);
   EXPECT_LT(middle, 0.001f);
   EXPECT_GT(MinOf(f.Feature(kFaceCheek, "Fun"), 1), MinOf(f.Feature(kFaceCheek), 1)) << "the cheeks rise";
+  for (int side = 0; side < 2; ++side) {
+    std::vector<glm::vec3> lower;
+    for (const glm::vec3& p : f.Feature(kFaceLowerLid, "Fun"))
+      if ((p.x > f.layout.face.x) == (side == 0)) lower.push_back(p);
+    ASSERT_FALSE(lower.empty());
+    const glm::vec3 eye = f.layout.eyes[side];
+    EXPECT_GT(MaxOf(lower, 1), eye.y - 0.6f * f.layout.eyeRadii.y) << "the lower lid rises over the eye's bottom";
+    EXPECT_LT(MaxOf(lower, 1), eye.y) << "and leaves the pupil";
+  }
+  EXPECT_EQ(f.Feature(kFaceLowerLid, "Blink"), f.Feature(kFaceLowerLid));
 }
 
 TEST(MirethFaceTest, TheShapesStayOnTheFace) {
