@@ -15,7 +15,9 @@
 #include "companion/cameras.h"
 #include "companion/lip_sync.h"
 #include "content/mireth_avatar.h"
+#include "content/survival_sounds.h"
 #include "content/survivor_anim.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -30,6 +32,7 @@
 #include "platform/render/texture.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
+#include "survival/player/creatures.h"
 #include "wardrobe/outfit_buttons.h"
 
 namespace veloria {
@@ -663,7 +666,8 @@ MirethRoom BuildMirethRoom(World& world, bool navigation) {
 
   // The floor and the furniture she walks round, as static colliders; the walls keep her in.
   SceneObject& floor = world.CreateObject("RoomFloor", &root);
-  floor.transform().localPosition = {0, -0.25f, (kFront + kBack) / 2};
+  // Its top a little below the planks, where the baked mesh comes out level with them.
+  floor.transform().localPosition = {0, -0.3f, (kFront + kBack) / 2};
   floor.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {2 * kHalfWidth, 0.5f, kBack - kFront}; });
   room.floor = Ref<SceneObject>(floor);
   AddStaticBox(world, root, "BedCollider", {0.9f, 0, 0.68f}, {2.8f, 1.0f, kBack});
@@ -744,6 +748,16 @@ Mireth3D BuildMireth3D(World& world, const glm::vec3& position, float yaw, float
   m.animator = Ref<Animator>(animator);
   mireth.AddComponent<TalkWithLipSync>([fun](TalkWithLipSync& t) { t._Fun_Value = fun; });
   mireth.AddComponent<MirethBlinker>();
+  // Soft footfalls for the walk's hooks.
+  AudioEmitter& feet = mireth.AddComponent<AudioEmitter>([](AudioEmitter& a) {
+    a.volume = 0.35f;
+    a.spatialBlend = 0.5f;
+    a.maxDistance = 20;
+  });
+  mireth.AddComponent<FootStepSoundsAI>([&](FootStepSoundsAI& f) {
+    f.playerFootAudio = Ref<AudioEmitter>(feet);
+    f.footClip = MakeSurvivalClip("footstep_grass_3");
+  });
   return m;
 }
 
