@@ -21,7 +21,8 @@ namespace {
 using namespace veloria;
 using survival_test::SurvivalWorld;
 
-/// A 40 m floor with its navigation mesh, a follower at the origin facing +Z, her target and a conversation manager.
+/// A 40 m floor with its navigation mesh, a follower near the origin facing +Z, her target at an offset from where
+/// the mesh puts her, and a conversation manager.
 struct FollowWorld {
   NavigationSystem nav;  // outlives the world, whose teardown still reaches it
   SurvivalWorld w;
@@ -31,7 +32,7 @@ struct FollowWorld {
   AIManager* manager = nullptr;
   SceneObject* target = nullptr;
 
-  explicit FollowWorld(glm::vec3 targetAt) {
+  explicit FollowWorld(glm::vec3 offset) {
     w.world.AddSystem(&nav);
     w.world.Services().navigation = &nav;
     w.Build([&] {
@@ -41,7 +42,6 @@ struct FollowWorld {
       w.world.CreateObject("Navigation").AddComponent<NavMeshSurface>();
       manager = &w.world.CreateObject("GameLogic").AddComponent<AIManager>();
       target = &w.world.CreateObject("Target");
-      target->transform().localPosition = targetAt;
       SceneObject& her = w.world.CreateObject("Follower");
       agent = &her.AddComponent<NavMeshAgent>([](NavMeshAgent& a) { a.stoppingDistance = 0.5f; });
       animator = &her.AddComponent<Animator>();
@@ -57,7 +57,10 @@ struct FollowWorld {
         f.aimanager = Ref<AIManager>(*manager);
       });
     });
+    start = Position();
+    target->transform().SetPosition(start + offset);
   }
+  glm::vec3 start{0};
   glm::vec3 Position() const { return follower->transform().Position(); }
 };
 
@@ -88,8 +91,8 @@ TEST(FollowAITest, TheTwoDistancesAndTheTalkingFlagDecideDestinationAndAnimation
     f.w.Frame();
     EXPECT_NEAR(f.follower->distance, glm::length(c.target), 1e-3f);
     if (c.destinationSet) {
-      EXPECT_EQ(f.follower->dest, c.target);
-      EXPECT_NEAR(glm::distance(f.agent->Destination(), c.target), 0, 0.2f);
+      EXPECT_NEAR(glm::distance(f.follower->dest, f.start + c.target), 0, 1e-4f);
+      EXPECT_NEAR(glm::distance(f.agent->Destination(), f.start + c.target), 0, 0.2f);
     } else {
       EXPECT_EQ(f.follower->dest, glm::vec3(0));
       EXPECT_FALSE(f.agent->HasPath());
@@ -104,7 +107,7 @@ TEST(FollowAITest, SheWalksToTheTargetAndIdlesOnArrival) {
   f.w.Frames(10);
   EXPECT_EQ(f.animator->CurrentState(), "Walk");
   f.w.Frames(400);
-  EXPECT_LT(glm::distance(f.Position(), glm::vec3(0, 0, 12)), 1.0f);
+  EXPECT_LT(glm::distance(f.Position(), f.start + glm::vec3(0, 0, 12)), 1.0f);
   EXPECT_EQ(f.animator->CurrentState(), "Idle");
   EXPECT_FALSE(f.agent->HasPath());
   // Staying on: sent to the same point every frame, she does not creep onto it.
@@ -139,6 +142,7 @@ TEST(FollowAITest, SheFacesTheTargetWhileFollowingAndKeepsHerHeadingWhenItIsOver
   };
   const std::vector<Case> cases = {
       {"to the right, between the distances", {7, 0, 0}, true, {1, 0, 0}},
+      {"to the right and lower: she looks down at it", {7, -7, 0}, true, {0.7071068f, -0.7071068f, 0}},
       {"behind her", {0, 0, -7}, true, {0, 0, -1}},
       {"straight above: heading kept", {0, 3, 0}, true, {0, 0, 1}},
       {"following off: heading kept", {7, 0, 0}, false, {0, 0, 1}},
@@ -167,7 +171,7 @@ TEST(FollowAITest, SwitchingOffStopsHerAndIdlesUnlessSheTalks) {
     f.w.Frames(60);
     const glm::vec3 stopped = f.Position();
     EXPECT_FALSE(f.agent->HasPath());
-    EXPECT_LT(stopped.z, 6);
+    EXPECT_LT(stopped.z - f.start.z, 6);
     EXPECT_EQ(f.animator->CurrentState(), talking ? "Walk" : "Idle");
     f.w.Frames(30);
     EXPECT_LT(glm::distance(f.Position(), stopped), 0.01f);
