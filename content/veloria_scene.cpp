@@ -98,7 +98,7 @@ VELORIA_SCENE("Veloria") {
     a.radius = 0.3f;
     a.height = 1.7f;
   });
-  SceneObject& target = BuildFollowTarget(world, {0.6f, 0, -1.6f});
+  SceneObject& target = BuildFollowTarget(world, {1.2f, 0, 0.2f});
   world.CreateObject("FollowTargetPointer").AddComponent<FollowTargetPointer>([&](FollowTargetPointer& p) {
     p.target = Ref<SceneObject>(target);
     p.floor = room.floor;
