@@ -644,8 +644,7 @@ MirethRoom BuildMirethRoom(World& world, bool navigation) {
   room.lights.emplace_back(AddLight(world, root, "DeskLampLight", {-2.1f, 1.0f, 2.3f}, {1.0f, 0.72f, 0.45f}, 1.4f, 3.5f));
   room.lights.emplace_back(AddLight(world, root, "BedsideLampLight", {0.38f, 1.05f, 2.5f}, {1.0f, 0.70f, 0.45f}, 1.5f, 3.5f));
   room.lights.emplace_back(AddLight(world, root, "LanternLight", {0.9f, 2.45f, 0.2f}, {1.0f, 0.80f, 0.6f}, 1.3f, 7));
-  room.lights.emplace_back(AddLight(world, root, "FairyLightsLeft", {-2.2f, 2.6f, 2.4f}, {1.0f, 0.66f, 0.62f}, 0.8f, 3));
-  room.lights.emplace_back(AddLight(world, root, "FairyLightsRight", {2.2f, 2.6f, 2.4f}, {1.0f, 0.70f, 0.55f}, 0.8f, 3));
+  room.lights.emplace_back(AddLight(world, root, "FairyLights", {-0.6f, 2.6f, 2.3f}, {1.0f, 0.68f, 0.60f}, 0.9f, 4.5f));
   room.lights.emplace_back(AddLight(world, root, "Moonlight", {-1.9f, 1.9f, 2.2f}, {0.55f, 0.65f, 1.0f}, 0.9f, 4));
   room.lights.emplace_back(AddLight(world, root, "FillLight", {0.8f, 2.1f, -2.6f}, {1.0f, 0.86f, 0.74f}, 1.0f, 7));
   SceneObject& key = world.CreateObject("RoomKeyLight", &root);
@@ -654,7 +653,7 @@ MirethRoom BuildMirethRoom(World& world, bool navigation) {
     l.type = LightType::Directional;
     l.color = {1.0f, 0.82f, 0.66f};
     l.intensity = 0.35f;
-    l.shadows = true;
+    l.shadows = false;
   });
   RenderSettings& settings = GetRenderSettings(world);
   settings.ambientSkyColor = {0.50f, 0.40f, 0.50f};
@@ -748,6 +747,34 @@ Mireth3D BuildMireth3D(World& world, const glm::vec3& position, float yaw, float
   m.animator = Ref<Animator>(animator);
   mireth.AddComponent<TalkWithLipSync>([fun](TalkWithLipSync& t) { t._Fun_Value = fun; });
   mireth.AddComponent<MirethBlinker>();
+  // A soft round shadow under her feet (the room's lamps cast none, and a shadow map costs a software renderer
+  // more than the whole rest of the frame).
+  {
+    MeshBuilder blob;
+    const int segments = 20;
+    blob.SetColor({1, 1, 1, 0.75f});
+    const uint32_t centre = blob.Vertex({0, 0, 0}, {0, 1, 0});
+    blob.SetColor({1, 1, 1, 0});
+    for (int k = 0; k < segments; ++k) {
+      const float a = 2 * kPi * float(k) / segments;
+      blob.Vertex({0.42f * std::cos(a), 0, 0.34f * std::sin(a)}, {0, 1, 0});
+    }
+    for (int k = 0; k < segments; ++k)
+      blob.Triangle(centre, uint32_t(1 + (k + 1) % segments), uint32_t(1 + k));
+    auto material = MakeMaterial("MirethShadow", {0.10f, 0.05f, 0.05f, 1});
+    material->transparent = true;
+    material->unlit = true;
+    material->doubleSided = true;
+    SceneObject& shadow = world.CreateObject("FloorShadow", &mireth);
+    shadow.transform().localPosition = {0, 0.03f, 0};
+    shadow.AddComponent<MeshRenderer>([&](MeshRenderer& r) {
+      r.mesh = blob.Build("MirethFloorShadow");
+      r.material = material;
+      r.castShadows = false;
+      r.receiveShadows = false;
+      r.tint = {1, 1, 1, 1};
+    });
+  }
   // Soft footfalls for the walk's hooks.
   AudioEmitter& feet = mireth.AddComponent<AudioEmitter>([](AudioEmitter& a) {
     a.volume = 0.35f;
@@ -808,7 +835,7 @@ SceneObject& BuildFollowTarget(World& world, const glm::vec3& position) {
   for (int k = 0; k < segments; ++k) {
     const float a0 = 2 * kPi * float(k) / segments, a1 = 2 * kPi * float(k + 1) / segments;
     const float r0 = 0.2f, r1 = 0.27f, y = 0.015f;
-    ring.SetColor({1.0f, 0.86f, 0.55f, 1});
+    ring.SetColor({1.0f, 0.42f, 0.62f, 1});
     ring.FlatQuad({r0 * std::cos(a0), y, r0 * std::sin(a0)}, {r0 * std::cos(a1), y, r0 * std::sin(a1)},
                   {r1 * std::cos(a1), y, r1 * std::sin(a1)}, {r1 * std::cos(a0), y, r1 * std::sin(a0)});
   }
@@ -816,12 +843,11 @@ SceneObject& BuildFollowTarget(World& world, const glm::vec3& position) {
     // Four little petals pointing in.
     const float a = kPi / 2 * float(k) + kPi / 4;
     ring.SetTransform(At({0.13f * std::cos(a), 0.016f, 0.13f * std::sin(a)}, -glm::degrees(a), glm::vec3(0.05f, 0.004f, 0.025f)));
-    ring.SetColor({1.0f, 0.62f, 0.74f, 1});
+    ring.SetColor({1.0f, 0.80f, 0.36f, 1});
     ring.Sphere(1, 6, 3);
     ring.SetTransform(glm::mat4(1));
   }
   auto material = MakeMaterial("FollowTargetGlow");
-  material->emission = {0.9f, 0.7f, 0.45f};
   material->unlit = true;
   material->doubleSided = true;
   target.AddComponent<MeshRenderer>([&](MeshRenderer& r) {

@@ -69,7 +69,7 @@ void AddMirethStates(Animator& animator);
 /// RotateAnim (its forward axis points up).
 SceneObject& BuildStarMobile(World& world, SceneObject& parent);
 
-/// "FollowTarget": a glowing ring on the floor that Mireth follows, at a point of the floor.
+/// "FollowTarget": a pink and gold ring on the floor that Mireth follows, at a point of the floor.
 SceneObject& BuildFollowTarget(World& world, const glm::vec3& position);
 
 /// Moves the follow target to the point of the room's floor under a click that lands on no control.
