@@ -1,5 +1,5 @@
 // "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands in
-// her room on the left, seen through one of four cameras, and follows the glowing marker on the floor while
+// her room on the left, seen through one of four cameras, and follows the ring marked on the floor while
 // following is on; the dialog and status lines sit below her and the controls on the right (listen, record,
 // advice, forget, copy, stop, profiles, languages, the listening pop-up, following, camera distance).
 #include "companion/ai_manager.h"
