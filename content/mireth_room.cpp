@@ -177,7 +177,6 @@ struct Wall {
 void DressWall(MeshBuilder& mb, const Wall& w, float u0, float u1, bool window) {
   const float rail = 0.95f;
   // Plaster with faint vertical stripes of wallpaper.
-  Seeded rng{0x0BADF00Du + uint32_t(u0 * 100)};
   const float stripe = 0.35f;
   for (float u = u0; u < u1 - 1e-3f; u += stripe) {
     const float e = std::min(u + stripe, u1);
@@ -193,7 +192,6 @@ void DressWall(MeshBuilder& mb, const Wall& w, float u0, float u1, bool window) 
       w.Panel(mb, u, rail, e, kHeight, c);
     }
   }
-  (void)rng;
   // Wainscot boards with a rail on top and a skirting at the floor.
   const float board = 0.3f;
   for (float u = u0; u < u1 - 1e-3f; u += board) {
