@@ -1,11 +1,9 @@
-// "Start": the key-entry screen the game opens on. Mireth waits on the left; on the right the player pastes the
+// "Start": the key-entry screen the game opens on. Mireth waits in her room on the left; on the right the player pastes the
 // chat-service key (shown masked), stores it and goes on to the companion scene, or opens the page where keys
 // are made.
-#include "companion/lip_sync.h"
 #include "companion/profile.h"
-#include "content/mireth_avatar.h"
+#include "content/mireth_room.h"
 #include "content/scene_kit.h"
-#include "platform/anim/animator.h"
 #include "platform/render/camera.h"
 
 namespace veloria {
@@ -13,15 +11,17 @@ namespace veloria {
 using namespace scene_kit;
 
 VELORIA_SCENE("Start") {
+  // Her room seen from the door, she standing well left of the key panel.
+  BuildMirethRoom(world, false);
   SceneObject& cameraObject = world.CreateObject("Camera");
-  cameraObject.transform().localPosition = {0.55f, 1.2f, -2.8f};
-  cameraObject.AddComponent<Camera>([](Camera& c) { c.fieldOfView = 40; });
-
-  SceneObject& mireth = world.CreateObject("Mireth");
-  mireth.AddComponent<BlendShapeProxy>();
-  mireth.AddComponent<TalkWithLipSync>([](TalkWithLipSync& t) { t._Fun_Value = 0.7f; });
-  mireth.AddComponent<MirethBlinker>();
-  mireth.AddComponent<MirethAvatar>();
+  cameraObject.transform().localPosition = {1.0f, 1.3f, -3.4f};
+  cameraObject.transform().LookAt({1.0f, 0.85f, 0});
+  cameraObject.AddComponent<Camera>([](Camera& c) {
+    c.fieldOfView = 40;
+    c.nearClip = 0.05f;
+    c.farClip = 60;
+  });
+  BuildMireth3D(world, {0, 0, 0}, 180, 0.7f);
 
   SceneObject& canvas = world.CreateObject("Canvas");
   canvas.AddComponent<Canvas>();

@@ -1,6 +1,7 @@
-// "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands on
-// the left, seen through one of four cameras; the dialog and status lines sit below her and the controls on the
-// right (listen, record, advice, forget, copy, stop, profiles, languages, the listening pop-up, camera distance).
+// "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands in
+// her room on the left, seen through one of four cameras, and follows the ring marked on the floor while
+// following is on; the dialog and status lines sit below her and the controls on the right (listen, record,
+// advice, forget, copy, stop, profiles, languages, the listening pop-up, following, camera distance).
 #include "companion/ai_manager.h"
 #include "companion/cameras.h"
 #include "companion/lip_sync.h"
@@ -9,12 +10,15 @@
 #include "companion/prompt_manager.h"
 #include "companion/service_clients.h"
 #include "content/mireth_avatar.h"
+#include "content/mireth_room.h"
 #include "content/scene_kit.h"
 #include "content/wardrobe_shop.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/registry.h"
+#include "platform/nav/nav_components.h"
 #include "platform/render/camera.h"
+#include "survival/player/follow_ai.h"
 #include "toolkit/console.h"
 
 namespace veloria {
@@ -53,49 +57,53 @@ VELORIA_REGISTER(VeloriaScreen, Behaviour) {
 
 namespace {
 
-// One of the four views of Mireth: the camera sits off to the side so that she stands left of the controls.
-Camera& AddCamera(World& world, SceneObject& rig, const char* name, float distance, float height, bool enabled) {
+// One of the four views of Mireth, who stands at the origin facing the cameras: the camera sits off to the side
+// by a fifth of its distance and looks parallel to her, so that she stands left of the controls on the right.
+Camera& AddCamera(World& world, SceneObject& rig, const char* name, float distance, float height, float lookHeight,
+                  float fieldOfView, bool enabled) {
   SceneObject& o = world.CreateObject(name, &rig);
-  o.transform().localPosition = {0.2f * distance, height, -distance};
-  Camera& c = o.AddComponent<Camera>([](Camera& c) { c.fieldOfView = 40; });
+  const glm::vec3 eye{0.2f * distance, height, -distance};
+  o.transform().localPosition = eye;
+  o.transform().LookAt({eye.x, lookHeight, 0});
+  Camera& c = o.AddComponent<Camera>([&](Camera& c) {
+    c.fieldOfView = fieldOfView;
+    c.nearClip = 0.05f;
+    c.farClip = 60;
+  });
   c.SetEnabled(enabled);
   return c;
-}
-
-Animator& AddMirethAnimator(SceneObject& mireth) {
-  Animator& animator = mireth.AddComponent<Animator>();
-  animator.AddState({"Idle", 2, true, 1, {}});
-  animator.AddState({"Listening", 1, true, 1, {}});
-  animator.AddState({"Talking", 1, true, 1, {}});
-  using Mode = AnimatorCondition::Mode;
-  animator.AddTransition({"Idle", "Listening", {{"Listening", Mode::If, 0}}, {}});
-  animator.AddTransition({"Talking", "Listening", {{"Listening", Mode::If, 0}}, {}});
-  animator.AddTransition({"Idle", "Talking", {{"Talking", Mode::If, 0}}, {}});
-  animator.AddTransition({"Listening", "Idle", {{"Listening", Mode::IfNot, 0}}, {}});
-  animator.AddTransition({"Talking", "Idle", {{"Talking", Mode::IfNot, 0}}, {}});
-  return animator;
 }
 
 }  // namespace
 
 VELORIA_SCENE("Veloria") {
-  // Mireth, her cameras and the flower that turns in her hair.
+  // Her room, Mireth in it, her cameras, the mobile that turns over the window and the marker she follows.
+  const MirethRoom room = BuildMirethRoom(world);
   SceneObject& rig = world.CreateObject("Cameras");
   MultiCameraSwitch& cameras = rig.AddComponent<MultiCameraSwitch>([&](MultiCameraSwitch& s) {
-    s.NormalCamera = Ref<Camera>(AddCamera(world, rig, "NormalCamera", 3.2f, 1.2f, true));
-    s.CameraClose = Ref<Camera>(AddCamera(world, rig, "CameraClose", 1.8f, 1.42f, false));
-    s.CameraVeryClose = Ref<Camera>(AddCamera(world, rig, "CameraVeryClose", 1.0f, 1.54f, false));
-    s.CameraFar = Ref<Camera>(AddCamera(world, rig, "CameraFar", 5.0f, 1.0f, false));
+    s.NormalCamera = Ref<Camera>(AddCamera(world, rig, "NormalCamera", 4.4f, 1.3f, 0.8f, 40, true));
+    s.CameraClose = Ref<Camera>(AddCamera(world, rig, "CameraClose", 2.0f, 1.45f, 1.22f, 40, false));
+    s.CameraVeryClose = Ref<Camera>(AddCamera(world, rig, "CameraVeryClose", 0.9f, 1.55f, 1.48f, 40, false));
+    s.CameraFar = Ref<Camera>(AddCamera(world, rig, "CameraFar", 6.6f, 1.65f, 1.05f, 40, false));
   });
+  BuildStarMobile(world, *room.root.Get());
 
-  SceneObject& mireth = world.CreateObject("Mireth");
-  SceneObject& flower = world.CreateObject("HairFlower", &mireth);
-  flower.AddComponent<RotateAnim>([](RotateAnim& r) { r.speed = 30; });
-  mireth.AddComponent<BlendShapeProxy>();
-  Animator& animator = AddMirethAnimator(mireth);
-  mireth.AddComponent<TalkWithLipSync>([](TalkWithLipSync& t) { t._Fun_Value = 0.5f; });
-  mireth.AddComponent<MirethBlinker>();
-  mireth.AddComponent<MirethAvatar>([&](MirethAvatar& a) { a.hairFlower = Ref<SceneObject>(flower); });
+  const Mireth3D her = BuildMireth3D(world, {0, 0, 0}, 180, 0.5f);
+  SceneObject& mireth = *her.object.Get();
+  Animator& animator = *her.animator.Get();
+  NavMeshAgent& agent = mireth.AddComponent<NavMeshAgent>([](NavMeshAgent& a) {
+    a.speed = 1.7f;
+    a.angularSpeed = 360;
+    a.acceleration = 6;
+    a.stoppingDistance = 0.9f;
+    a.radius = 0.3f;
+    a.height = 1.7f;
+  });
+  SceneObject& target = BuildFollowTarget(world, {1.2f, 0, 0.2f});
+  world.CreateObject("FollowTargetPointer").AddComponent<FollowTargetPointer>([&](FollowTargetPointer& p) {
+    p.target = Ref<SceneObject>(target);
+    p.floor = room.floor;
+  });
 
   // The screen.
   SceneObject& canvas = world.CreateObject("Canvas");
@@ -146,6 +154,8 @@ VELORIA_SCENE("Veloria") {
   }
   Button& previous = button("PreviousButton", "< Previous", 5, 0);
   Button& next = button("NextButton", "Next >", 5, 1);
+  Label* followCaption = nullptr;
+  Button& follow = button("FollowButton", "Follow: off", 10, 0, &followCaption);
   for (Button* b : {&stop, &stopSpeaking, &forget}) {
     b->normalColor = {0.55f, 0.28f, 0.34f, 1};
     b->hoverColor = {0.68f, 0.35f, 0.42f, 1};
@@ -220,6 +230,26 @@ VELORIA_SCENE("Veloria") {
   logic.AddComponent<GoogleTextToSpeechManager>();
   logic.AddComponent<GPTPromptManager>();
   logic.AddComponent<AudioEmitter>();
+
+  // She walks after the marker while following is on, and keeps her walk or rest while she talks.
+  FollowAI& follower = mireth.AddComponent<FollowAI>([&](FollowAI& f) {
+    f.ai = Ref<NavMeshAgent>(agent);
+    f.player = Ref<SceneObject>(target);
+    f.aianim = Ref<Animator>(animator);
+    f.aimanager = Ref<AIManager>(manager);
+    f.distancestartfollow = 2.5f;
+    f.distancestopfollow = 1.5f;
+  });
+  {
+    Ref<FollowAI> ref(follower);
+    Ref<Label> caption(followCaption);
+    follow.onClick.AddListener([ref, caption] {
+      FollowAI* f = ref.Get();
+      if (!f) return;
+      f->OnFollow(!f->isfollow);
+      if (Label* l = caption.Get()) l->text = f->isfollow ? "Follow: on" : "Follow: off";
+    });
+  }
 
   VeloriaScreen& screen = world.CreateObject("Screen").AddComponent<VeloriaScreen>([&](VeloriaScreen& s) {
     s.manager = Ref<AIManager>(manager);
