@@ -17,6 +17,7 @@
 #include "content/mireth_avatar.h"
 #include "content/survival_sounds.h"
 #include "content/survivor_anim.h"
+#include "content/survivor_room_anim.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -701,13 +702,13 @@ int StoredOutfit(KeyValueStore* store) {
 }
 
 void AddMirethStates(Animator& animator) {
-  auto clip = [](const char* name) { return Motion{SurvivorClip(name), nullptr}; };
-  animator.AddState({"Idle", 4, true, 1, {}, clip("SurvivorIdle")});
-  animator.AddState({"Listening", 4, true, 0.7f, {}, clip("SurvivorIdle")});
-  animator.AddState({"Talking", 4, true, 1.6f, {}, clip("SurvivorIdle")});
-  animator.AddState({"Walk", 1, true, 1, {}, clip("SurvivorWalk")});
+  auto room = [](const char* name) { return Motion{MirethRoomClip(name), nullptr}; };
+  animator.AddState({"Idle", 6, true, 1, {}, room("MirethRoomIdle")});
+  animator.AddState({"Listening", 4, true, 1, {}, room("MirethListening")});
+  animator.AddState({"Talking", 3.2f, true, 1, {}, room("MirethTalking")});
+  animator.AddState({"Walk", 1, true, 1, {}, Motion{SurvivorClip("SurvivorWalk"), nullptr}});
   using Mode = AnimatorCondition::Mode;
-  const float fade = 0.25f;
+  const float fade = kMirethRoomFade;
   animator.AddTransition({"Idle", "Listening", {{"Listening", Mode::If, 0}}, {}, fade});
   animator.AddTransition({"Talking", "Listening", {{"Listening", Mode::If, 0}}, {}, fade});
   animator.AddTransition({"Idle", "Talking", {{"Talking", Mode::If, 0}}, {}, fade});
@@ -739,7 +740,7 @@ Mireth3D BuildMireth3D(World& world, const glm::vec3& position, float yaw, float
     o->layer = kMirethLayer;
     for (size_t i = 0; i < o->transform().ChildCount(); ++i) stack.push_back(&o->transform().Child(i).Object());
   }
-  mireth.AddComponent<BlendShapeProxy>();
+  AttachMirethFace(mireth, m.model);
   Animator& animator = mireth.AddComponent<Animator>();
   AddMirethStates(animator);
   m.animator = Ref<Animator>(animator);
