@@ -312,10 +312,7 @@ SpeechPiece NextSpeechPiece(std::string_view text, size_t from, size_t maxBytes)
     if (end == std::string_view::npos) {
       end = limit;
       while (end > begin && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
-      if (end == begin) {  // not UTF-8 at all: take the bytes up to the next character start
-        end = begin + 1;
-        while (end < text.size() && IsContinuation(static_cast<unsigned char>(text[end]))) ++end;
-      }
+      if (end == begin) end = limit;  // not UTF-8 here: any cut will do
     }
   }
   size_t last = end;

@@ -151,6 +151,10 @@ TEST(SpeechPieces, SentencesLongRunsAndEveryScript) {
       // A sentence that would end just past the limit does not count as ending inside it.
       {"abcd efgh. ij", 8, {"abcd", "efgh.", "ij"}},
   };
+  // Bytes that are not UTF-8 are still cut within the bound.
+  const std::vector<std::string> invalid = SplitSpeechPieces(std::string(25, '\x80'), 10);
+  ASSERT_EQ(invalid.size(), 3u);
+  for (const std::string& piece : invalid) EXPECT_LE(piece.size(), 10u);
   for (const Case& c : cases) {
     const std::vector<std::string> pieces = SplitSpeechPieces(c.text, c.maxBytes);
     EXPECT_EQ(pieces, c.pieces) << c.text;
