@@ -1,8 +1,8 @@
 // The software mixer: voices that play clips, or streams that are filled while they play, with volume,
-// pitch, looping (clips only) and a blend between flat stereo and positional sound heard from a listener. It advances either by rendering stereo samples (from the
-// audio device's thread, safe against calls from the main thread, which it holds up only while copying
-// the voice list) or, headless, by game time alone, so a clip lasts its length divided by its pitch
-// either way.
+// pitch, looping (clips only) and a blend between flat stereo and positional sound heard from a listener.
+// It advances either by rendering stereo samples (from the audio device's thread, safe against calls from the
+// main thread, which it holds up only while copying the voice list) or, headless, by game time alone, so a clip
+// lasts its length divided by its pitch either way.
 #pragma once
 
 #include <cstdint>

@@ -114,7 +114,9 @@ class SpeechThread {
         job = std::move(m_queue.front());
         m_queue.pop_front();
       }
-      job->promise.set_value(job->cancelled ? SynthesisResult{} : job->synthesizer ? SynthesiseWith(*job) : Synthesise(*job));
+      job->promise.set_value(job->cancelled     ? SynthesisResult{}
+                             : job->synthesizer ? SynthesiseWith(*job)
+                                                : Synthesise(*job));
     }
     if (m_initialised) espeak_ng_Terminate();
   }
@@ -249,7 +251,8 @@ size_t MarkAt(std::string_view text, size_t at, std::initializer_list<std::strin
 
 // Full stops that end a sentence with no blank after them (CJK, Devanagari).
 size_t WideStopAt(std::string_view text, size_t at) {
-  return MarkAt(text, at, {"\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F", "\xEF\xBD\xA1", "\xE0\xA5\xA4", "\xE0\xA5\xA5"});
+  return MarkAt(text, at,
+                {"\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F", "\xEF\xBD\xA1", "\xE0\xA5\xA4", "\xE0\xA5\xA5"});
 }
 
 // Closing quotes and brackets that belong to the sentence before them.
@@ -334,7 +337,8 @@ PcmBuffer Synthesize(const std::string& text, const SpeechSettings& settings) {
   PcmBuffer pcm;
   pcm.channels = 1;
   pcm.sampleRate = kSpeechSampleRate;
-  for (SpeechPiece piece = NextSpeechPiece(text, 0); piece.begin < text.size(); piece = NextSpeechPiece(text, piece.end)) {
+  for (SpeechPiece piece = NextSpeechPiece(text, 0); piece.begin < text.size();
+       piece = NextSpeechPiece(text, piece.end)) {
     auto job = std::make_shared<Job>();
     job->text = text.substr(piece.begin, piece.end - piece.begin);
     job->settings = settings;

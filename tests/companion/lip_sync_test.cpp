@@ -1,5 +1,6 @@
 // Lip-sync frame by frame: the walk over "Ma", a text without vowels, an empty text, the expression weights kept
-// as set, a fresh pass for a new reply, a pass over a given text and a pass ended part way; and the camera switch and the turning decoration.
+// as set, a fresh pass for a new reply, a pass over a given text and a pass ended part way; and the camera switch
+// and the turning decoration.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
