@@ -1,7 +1,9 @@
-// The companion scene's costs: a headless frame of "Veloria", and the time from a chat reply's arrival to the first
-// audio handed to the mixer, side by side with espeak-ng synthesising the same sentence alone.
+// The companion scene's costs: a headless frame of "Veloria", a frame while she speaks a long reply (synthesis on
+// the speech thread, pieces streamed to the mixer), and the time from a chat reply's arrival to the first audio
+// handed to the mixer, side by side with espeak-ng synthesising the same sentence alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -67,6 +69,46 @@ void BM_CompanionHeadlessFrame(benchmark::State& state) {
   for (auto _ : state) run.world->Step(1.0 / 60);
 }
 BENCHMARK(BM_CompanionHeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of "Veloria" while she speaks a reply of state.range(0) KB: the first minute of it, as the window would
+// run it (the frame never waits for synthesis). Counters: the slowest frame, the most seconds of speech held ahead.
+void BM_FrameWhileSpeaking(benchmark::State& state) {
+  CompanionRun run(false);
+  AIManager& manager = run.Manager();
+  std::string reply;
+  const char* sentences[] = {"The tide has gone out and the rocks along the shore are dry. ",
+                             "Take the bow, the light is failing. ", "Do you hear the wolves up in the hills? "};
+  for (size_t i = 0; reply.size() < size_t(state.range(0)) * 1024; ++i) reply += sentences[i % 3];
+  auto root = std::make_shared<const nlohmann::json>(
+      nlohmann::json{{"choices", {{{"message", {{"role", "assistant"}, {"content", reply}}}}}}});
+  reply.clear();
+  double slowest = 0, mostAhead = 0;
+  int frames = 0;
+  auto speak = [&] {
+    auto db = std::make_shared<ZuDB>();
+    db->Set("question", std::string("tell me everything"));
+    db->Set("role", std::string("user"));
+    manager.OnGPT3TextCompletedCallback(db, root);
+    manager._chatHistory.clear();  // keep the history from growing by a reply each minute
+    frames = 0;
+  };
+  speak();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run.world->Step(1.0 / 60);
+    slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    mostAhead = std::max(mostAhead, run.speech.Speech().QueuedSeconds());
+    if (++frames == 3600) {
+      state.PauseTiming();
+      speak();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["slowest_frame_us"] = slowest * 1e6;
+  state.counters["most_speech_ahead_s"] = mostAhead;
+  run.speech.Speech().Stop();
+}
+BENCHMARK(BM_FrameWhileSpeaking)->Arg(1)->Arg(1024)->Arg(5 * 1024)->Unit(benchmark::kMicrosecond);
 
 // Reply handling (callback, dialog, speech request, synthesis on the speech thread, hand-over to the mixer) against
 // synthesis alone; the counter "ratio" is the first over the second.

@@ -1,6 +1,7 @@
 // Mixing cost: 32 looping voices (mono and stereo clips at other rates, pitched, half of them positional)
-// rendered for one second of 48 kHz stereo in 20 ms device blocks. "core_percent" is the share of one
-// core (in percent) the mix takes in real time.
+// rendered for one second of 48 kHz stereo in 20 ms device blocks; and one speech stream (22050 Hz mono in
+// pieces of a few seconds, refilled as they are heard) against the same sound as one clip. "core_percent" is the
+// share of one core (in percent) the mix takes in real time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,6 +47,28 @@ void BM_Mix32VoicesOneSecond(benchmark::State& state) {
       benchmark::Counter(0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix32VoicesOneSecond)->Unit(benchmark::kMillisecond);
+
+// One voice for one second of 48 kHz stereo: a 22050 Hz stream kept two pieces of 2 s ahead (state.range(0) = 1),
+// or the same sound as one clip (0).
+void BM_MixSpeechOneSecond(benchmark::State& state) {
+  Mixer mixer(48000);
+  const ClipPtr tone = Tone(180, 22050, 1);  // 2 s
+  const bool streamed = state.range(0) == 1;
+  auto stream = std::make_shared<AudioStream>(22050);
+  if (streamed) mixer.PlayStream(stream);
+  else mixer.Play(tone, {.loop = true});
+  const int block = 960;
+  std::vector<float> out(2 * block);
+  for (auto _ : state) {
+    while (streamed && stream->QueuedBlocks() < 2) stream->Push(tone->pcm.samples);
+    for (int done = 0; done < 48000; done += block) mixer.Render(out.data(), block);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["core_percent"] =
+      benchmark::Counter(0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MixSpeechOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

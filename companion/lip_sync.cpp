@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/speech/speech_services.h"
 
 using namespace veloria;
 
@@ -52,7 +53,8 @@ bool TalkWithLipSync::LipSyncRoutine::MoveNext(TalkWithLipSync& owner) {
         return false;
       }
       owner.isRunning = true;
-      m_text = owner.aimanager && owner.aimanager->dialogText ? owner.aimanager->dialogText->text : std::string();
+      if (!m_given)
+        m_text = owner.aimanager && owner.aimanager->dialogText ? owner.aimanager->dialogText->text : std::string();
       m_position = 0;
       return Advance(owner);
     case Step::Waiting:
@@ -113,7 +115,24 @@ void TalkWithLipSync::OnStart() {
   StartLipSync();
 }
 
+// A piece that starts playing starts a pass over its text; the end of the speech ends the pass.
+void TalkWithLipSync::FollowSpeech() {
+  SpeechServices* speech = GetWorld().Services().speech;
+  if (!speech) return;
+  const TextToSpeech& tts = speech->Speech();
+  if (const uint64_t heard = tts.HeardPiece(); heard && heard != m_heardPiece) {
+    m_heardPiece = heard;
+    m_followingSpeech = true;
+    StartPassOver(tts.HeardPieceText());
+  } else if (m_followingSpeech && !tts.IsSpeaking()) {
+    m_heardPiece = 0;
+    m_followingSpeech = false;
+    EndPass();
+  }
+}
+
 void TalkWithLipSync::OnFrame() {
+  FollowSpeech();
   if (BlendShapeProxy* proxy = _proxy.Get())
     proxy->SetValues({{"A", _A_Value},
                       {"I", _I_Value},
@@ -161,7 +180,7 @@ void TalkWithLipSync::ChangeValue() {
 
 void TalkWithLipSync::ResetValue() { _A_Value = _I_Value = _U_Value = _E_Value = _O_Value = 0; }
 
-void TalkWithLipSync::StartPass() {
+void TalkWithLipSync::ResetPass() {
   StopLipSync();
   isRunning = false;
   changing = false;
@@ -169,8 +188,24 @@ void TalkWithLipSync::StartPass() {
   oldVowel.reset();
   newVowel.reset();
   ResetValue();
+}
+
+void TalkWithLipSync::StartPass() {
+  ResetPass();
   lipSyncRoutine = LipSyncRoutine();
   StartLipSync();
+}
+
+void TalkWithLipSync::StartPassOver(std::string text) {
+  ResetPass();
+  lipSyncRoutine = LipSyncRoutine(std::move(text));
+  StartLipSync();
+}
+
+void TalkWithLipSync::EndPass() {
+  ResetPass();
+  lipSyncRoutine = LipSyncRoutine(std::string());
+  lipSyncRoutine.MoveNext(*this);  // an empty walk ends at once, leaving the routine finished
 }
 
 namespace {
@@ -196,4 +231,5 @@ VELORIA_REGISTER(TalkWithLipSync, Behaviour) {
   type.Op("ChangeValue", &TalkWithLipSync::ChangeValue);
   type.Op("ResetValue", &TalkWithLipSync::ResetValue);
   type.Op("StartPass", &TalkWithLipSync::StartPass);
+  type.Op("EndPass", &TalkWithLipSync::EndPass);
 }

@@ -5,8 +5,13 @@
 // The walk is a resumable routine object made once at scene start: stopping it keeps its place, starting it again
 // continues from there at once, and once it has finished it stays finished. StartPass makes a fresh one over the
 // dialog line's current text (the conversation manager starts one for every reply it speaks).
+//
+// While the device speaks, the mouth follows what is heard: each piece of speech (a sentence) that starts playing
+// starts a pass over that piece's text, and when the speech ends, however it ends, the pass ends with the mouth
+// closed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +57,18 @@ class TalkWithLipSync : public veloria::Behaviour {
   void ResetValue();
   /// Starts a fresh pass over the dialog line's current text, ending a pass under way.
   void StartPass();
+  /// Starts a fresh pass over the given text (the piece of speech being heard), ending a pass under way.
+  void StartPassOver(std::string text);
+  /// Ends a pass under way and closes the mouth.
+  void EndPass();
 
   /// The resumable walk over one text.
   class LipSyncRoutine {
    public:
+    /// A walk over the dialog line's text as it is when the walk begins.
+    LipSyncRoutine() = default;
+    /// A walk over the given text.
+    explicit LipSyncRoutine(std::string text) : m_text(std::move(text)), m_given(true) {}
     /// Runs to the next wait; false once the walk has ended (and on every call after that).
     bool MoveNext(TalkWithLipSync& owner);
     /// Whether the walk has ended.
@@ -66,6 +79,7 @@ class TalkWithLipSync : public veloria::Behaviour {
     bool Advance(TalkWithLipSync& owner);
     Step m_step = Step::Begin;
     std::string m_text;
+    bool m_given = false;
     size_t m_position = 0;
   };
   /// The routine, made once at scene start and reused.
@@ -77,6 +91,10 @@ class TalkWithLipSync : public veloria::Behaviour {
  private:
   void StartLipSync();
   void StopLipSync();
+  void FollowSpeech();
+  void ResetPass();
   veloria::Routine Run();
   veloria::RoutineHandle m_runner;
+  uint64_t m_heardPiece = 0;      // the piece of speech the pass walks, 0 for none
+  bool m_followingSpeech = false;  // whether the pass follows speech being heard
 };

@@ -41,6 +41,20 @@ VoiceId Mixer::Play(ClipPtr clip, const VoiceSettings& settings) {
   return m_voices.back().id;
 }
 
+VoiceId Mixer::PlayStream(AudioStreamPtr stream, const VoiceSettings& settings) {
+  if (!stream) return 0;
+  std::lock_guard lock(m_mutex);
+  Voice voice;
+  voice.id = m_nextId++;
+  voice.stream = std::move(stream);
+  voice.settings = settings;
+  voice.settings.loop = false;
+  m_voices.push_back(std::move(voice));
+  return m_voices.back().id;
+}
+
+int Mixer::Rate(const Voice& voice) { return voice.stream ? voice.stream->SampleRate() : voice.clip->Frequency(); }
+
 void Mixer::Stop(VoiceId voice) {
   std::lock_guard lock(m_mutex);
   std::erase_if(m_voices, [voice](const Voice& v) { return v.id == voice; });
@@ -78,7 +92,7 @@ void Mixer::SetPitch(VoiceId voice, float pitch) {
 
 void Mixer::SetLoop(VoiceId voice, bool loop) {
   std::lock_guard lock(m_mutex);
-  if (Voice* v = Find(voice)) v->settings.loop = loop;
+  if (Voice* v = Find(voice)) v->settings.loop = loop && !v->stream;
 }
 
 void Mixer::SetSpatialBlend(VoiceId voice, float blend) {
@@ -102,12 +116,13 @@ void Mixer::SetDistanceRange(VoiceId voice, float minDistance, float maxDistance
 double Mixer::Time(VoiceId voice) const {
   std::lock_guard lock(m_mutex);
   const Voice* v = Find(voice);
-  return v ? v->frame / v->clip->Frequency() : 0.0;
+  if (!v) return 0.0;
+  return v->stream ? v->stream->PlayedFrames() / v->stream->SampleRate() : v->frame / v->clip->Frequency();
 }
 
 void Mixer::SetTime(VoiceId voice, double seconds) {
   std::lock_guard lock(m_mutex);
-  if (Voice* v = Find(voice)) {
+  if (Voice* v = Find(voice); v && v->clip) {
     v->frame = std::clamp(seconds * v->clip->Frequency(), 0.0, double(v->clip->SampleCount()));
     ++v->seeks;
   }
@@ -158,6 +173,7 @@ void Mixer::Gains(const Voice& voice, float* left, float* right) const {
 }
 
 bool Mixer::Step(Voice& voice, double clipFrames) {
+  if (voice.stream) return voice.stream->Advance(clipFrames);
   const double length = double(voice.clip->SampleCount());
   voice.frame += clipFrames;
   if (voice.frame < length - kEndSlack) return true;
@@ -172,7 +188,7 @@ void Mixer::AdvanceSeconds(double seconds) {
   std::lock_guard lock(m_mutex);
   std::erase_if(m_voices, [seconds](Voice& v) {
     if (v.paused) return false;
-    return !Step(v, seconds * std::max(v.settings.pitch, 0.0f) * v.clip->Frequency());
+    return !Step(v, seconds * std::max(v.settings.pitch, 0.0f) * Rate(v));
   });
 }
 
@@ -193,6 +209,11 @@ void Mixer::Render(float* out, int frames) {
   }
   for (RenderVoice& r : m_renderVoices) {
     Voice& v = r.voice;
+    if (v.stream) {
+      const double step = double(std::max(v.settings.pitch, 0.0f)) * v.stream->SampleRate() / m_outputRate;
+      r.finished = !v.stream->MixInto(out, frames, step, r.gainLeft, r.gainRight);
+      continue;
+    }
     const PcmBuffer& pcm = v.clip->pcm;
     const size_t length = pcm.Frames();
     const size_t channels = size_t(pcm.channels);
@@ -231,6 +252,7 @@ void Mixer::Render(float* out, int frames) {
       while (next < m_renderVoices.size() && m_renderVoices[next].voice.id < v.id) ++next;
       if (next == m_renderVoices.size() || m_renderVoices[next].voice.id != v.id) return false;
       const RenderVoice& r = m_renderVoices[next];
+      if (v.stream) return r.finished;
       if (r.voice.seeks != v.seeks) return false;
       if (r.finished && !v.settings.loop) return true;
       v.frame = r.voice.frame;

@@ -1,8 +1,8 @@
-// The software mixer: voices that play clips with volume, pitch, looping and a blend between flat stereo
-// and positional sound heard from a listener. It advances either by rendering stereo samples (from the
-// audio device's thread, safe against calls from the main thread, which it holds up only while copying
-// the voice list) or, headless, by game time alone, so a clip lasts its length divided by its pitch
-// either way.
+// The software mixer: voices that play clips, or streams that are filled while they play, with volume,
+// pitch, looping (clips only) and a blend between flat stereo and positional sound heard from a listener.
+// It advances either by rendering stereo samples (from the audio device's thread, safe against calls from the
+// main thread, which it holds up only while copying the voice list) or, headless, by game time alone, so a clip
+// lasts its length divided by its pitch either way.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/audio/audio_stream.h"
 #include "platform/audio/clip.h"
 
 namespace veloria {
@@ -47,6 +48,8 @@ class Mixer {
 
   /// Starts a clip; returns its voice, or 0 for an absent or empty clip.
   VoiceId Play(ClipPtr clip, const VoiceSettings& settings = {});
+  /// Starts a stream; the voice ends once the stream is finished and played out (looping is ignored). 0 for none.
+  VoiceId PlayStream(AudioStreamPtr stream, const VoiceSettings& settings = {});
   /// Stops a voice at once; unknown voices are ignored.
   void Stop(VoiceId voice);
   /// Stops every voice.
@@ -70,9 +73,9 @@ class Mixer {
   void SetPosition(VoiceId voice, const glm::vec3& position);
   /// Changes the distances of a voice's attenuation.
   void SetDistanceRange(VoiceId voice, float minDistance, float maxDistance);
-  /// Seconds into its clip a voice is; 0 for an unknown voice.
+  /// Seconds into its clip (or of its stream played) a voice is; 0 for an unknown voice.
   double Time(VoiceId voice) const;
-  /// Moves a voice to a time in its clip.
+  /// Moves a voice to a time in its clip; streams cannot be moved.
   void SetTime(VoiceId voice, double seconds);
 
   /// Places the listener: position, the direction it faces and its up direction (right is up x forward).
@@ -94,6 +97,7 @@ class Mixer {
   struct Voice {
     VoiceId id = 0;
     ClipPtr clip;
+    AudioStreamPtr stream;  // set instead of clip for a stream voice
     VoiceSettings settings;
     double frame = 0;  // position in the clip, in clip frames
     bool paused = false;
@@ -111,6 +115,8 @@ class Mixer {
   void Gains(const Voice& voice, float* left, float* right) const;
   // Advances a voice by clip frames; false when it has finished.
   static bool Step(Voice& voice, double clipFrames);
+  // Frames per second of a voice's clip or stream.
+  static int Rate(const Voice& voice);
 
   const int m_outputRate;
   mutable std::mutex m_mutex;

@@ -1,7 +1,9 @@
-// espeak-ng keeps global state, so one process-wide thread owns it: it initialises espeak-ng in synchronous
-// mode on first use and runs synthesis jobs in order. A job ends when espeak_ng_Synchronize returns (the
-// synchronous mode never sends an end-of-message event); a cancelled job is cut short from the sample
-// callback. Results travel back through futures; all logging stays on the caller's thread.
+// Splitting a text into pieces, and the thread that synthesises them. espeak-ng keeps global state, so one
+// process-wide thread owns it: it initialises espeak-ng in synchronous mode on first use and runs synthesis jobs
+// (one piece each) in order. A job ends when espeak_ng_Synchronize returns (the synchronous mode never sends an
+// end-of-message event); a cancelled job is cut short from the sample callback. Results travel back through
+// futures; all logging stays on the caller's thread. The main thread decides when the next piece is made, from
+// how much of the stream is still unheard.
 #include "platform/speech/text_to_speech.h"
 
 #include <espeak-ng/espeak_ng.h>
@@ -32,6 +34,7 @@ struct SynthesisResult {
 struct SpeechJob {
   std::string text;
   SpeechSettings settings;
+  SpeechSynthesizer synthesizer;  // empty: espeak-ng
   std::atomic<bool> cancelled{false};
   std::promise<SynthesisResult> promise;
   std::future<SynthesisResult> future = promise.get_future();
@@ -111,7 +114,9 @@ class SpeechThread {
         job = std::move(m_queue.front());
         m_queue.pop_front();
       }
-      job->promise.set_value(job->cancelled ? SynthesisResult{} : Synthesise(*job));
+      job->promise.set_value(job->cancelled     ? SynthesisResult{}
+                             : job->synthesizer ? SynthesiseWith(*job)
+                                                : Synthesise(*job));
     }
     if (m_initialised) espeak_ng_Terminate();
   }
@@ -159,6 +164,16 @@ class SpeechThread {
     const bool found = !cached->second.empty();
     espeak_SetVoiceByName(found ? cached->second.c_str() : "en-us");
     return found;
+  }
+
+  static SynthesisResult SynthesiseWith(Job& job) {
+    SynthesisResult result;
+    result.pcm.channels = 1;
+    result.pcm.sampleRate = kSpeechSampleRate;
+    if (!job.synthesizer(job.text, job.settings, &result.pcm.samples, &result.error) && result.error.empty())
+      result.error = "speech synthesis failed";
+    if (!result.error.empty()) result.pcm.samples.clear();
+    return result;
   }
 
   SynthesisResult Synthesise(Job& job) {
@@ -217,16 +232,127 @@ std::string EspeakVoiceName(const std::string& languageCode) {
   return it == VoiceTable().end() ? std::string() : it->second;
 }
 
-PcmBuffer Synthesize(const std::string& text, const SpeechSettings& settings) {
-  auto job = std::make_shared<Job>();
-  job->text = text;
-  job->settings = settings;
-  std::future<SynthesisResult> future = std::move(job->future);
-  SpeechThread::Get().Submit(job);
-  SynthesisResult result = future.get();
-  Report(result, settings.language);
-  return std::move(result.pcm);
+// --- Pieces ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool StartsWith(std::string_view text, size_t at, std::string_view mark) {
+  return text.size() - at >= mark.size() && text.compare(at, mark.size(), mark) == 0;
 }
+
+// Length of the first of the marks found at `at`, 0 when none is.
+size_t MarkAt(std::string_view text, size_t at, std::initializer_list<std::string_view> marks) {
+  for (std::string_view mark : marks)
+    if (StartsWith(text, at, mark)) return mark.size();
+  return 0;
+}
+
+// Full stops that end a sentence with no blank after them (CJK, Devanagari).
+size_t WideStopAt(std::string_view text, size_t at) {
+  return MarkAt(text, at,
+                {"\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F", "\xEF\xBD\xA1", "\xE0\xA5\xA4", "\xE0\xA5\xA5"});
+}
+
+// Closing quotes and brackets that belong to the sentence before them.
+size_t CloserAt(std::string_view text, size_t at) {
+  return MarkAt(text, at, {"\"", "'", ")", "]", "\xE2\x80\x9D", "\xE2\x80\x99", "\xE3\x80\x8D", "\xE3\x80\x8F",
+                           "\xEF\xBC\x89", "\xC2\xBB"});
+}
+
+// Marks after which a run without blanks may be cut (commas, semicolons, colons; ASCII and wide).
+size_t ClauseMarkAt(std::string_view text, size_t at) {
+  return MarkAt(text, at, {",", ";", ":", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x9B", "\xEF\xBC\x9A"});
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Where the sentence that has a stop at `at` ends (after the stop and its closers), or npos when the stop
+// does not end one (an ASCII stop inside a word or number).
+size_t SentenceEndAt(std::string_view text, size_t at) {
+  size_t end = std::string_view::npos;
+  bool wide = false;
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c == '.' || c == '!' || c == '?') end = at + 1;
+  else if (const size_t length = WideStopAt(text, at)) end = at + length, wide = true;
+  if (end == std::string_view::npos) return end;
+  for (;;) {
+    if (end < text.size() && (text[end] == '.' || text[end] == '!' || text[end] == '?')) ++end;
+    else if (const size_t length = WideStopAt(text, end)) end += length, wide = true;
+    else if (const size_t closer = CloserAt(text, end)) end += closer;
+    else break;
+  }
+  if (wide || end == text.size() || IsBlank(static_cast<unsigned char>(text[end]))) return end;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+SpeechPiece NextSpeechPiece(std::string_view text, size_t from, size_t maxBytes) {
+  maxBytes = std::max<size_t>(maxBytes, 4);
+  size_t begin = std::min(from, text.size());
+  while (begin < text.size() && IsBlank(static_cast<unsigned char>(text[begin]))) ++begin;
+  if (begin == text.size()) return {text.size(), text.size()};
+  const size_t limit = std::min(text.size(), begin + maxBytes);
+  size_t end = std::string_view::npos;
+  for (size_t i = begin; i < limit && end == std::string_view::npos; ++i) {
+    if (text[i] == '\n') end = i;
+    else if (const size_t sentence = SentenceEndAt(text, i); sentence != std::string_view::npos && sentence <= limit)
+      end = sentence;
+  }
+  if (end == std::string_view::npos && limit == text.size()) end = limit;
+  if (end == std::string_view::npos) {
+    // No sentence end in reach: cut at the last blank, else after the last clause mark, else between characters.
+    for (size_t k = limit; k > begin && end == std::string_view::npos; --k)
+      if (IsBlank(static_cast<unsigned char>(text[k]))) end = k;
+    for (size_t k = limit; k > begin && end == std::string_view::npos; --k)
+      for (size_t back = 1; back <= 3 && back <= k - begin; ++back)
+        if (const size_t mark = ClauseMarkAt(text, k - back); mark == back) {
+          end = k;
+          break;
+        }
+    if (end == std::string_view::npos) {
+      end = limit;
+      while (end > begin && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
+      if (end == begin) end = limit;  // not UTF-8 here: any cut will do
+    }
+  }
+  size_t last = end;
+  while (last > begin && IsBlank(static_cast<unsigned char>(text[last - 1]))) --last;
+  return {begin, last};
+}
+
+std::vector<std::string> SplitSpeechPieces(std::string_view text, size_t maxBytes) {
+  std::vector<std::string> pieces;
+  for (SpeechPiece piece = NextSpeechPiece(text, 0, maxBytes); piece.begin < text.size();
+       piece = NextSpeechPiece(text, piece.end, maxBytes))
+    pieces.emplace_back(text.substr(piece.begin, piece.end - piece.begin));
+  return pieces;
+}
+
+// --- Synthesis ------------------------------------------------------------------------------------------------
+
+PcmBuffer Synthesize(const std::string& text, const SpeechSettings& settings) {
+  PcmBuffer pcm;
+  pcm.channels = 1;
+  pcm.sampleRate = kSpeechSampleRate;
+  for (SpeechPiece piece = NextSpeechPiece(text, 0); piece.begin < text.size();
+       piece = NextSpeechPiece(text, piece.end)) {
+    auto job = std::make_shared<Job>();
+    job->text = text.substr(piece.begin, piece.end - piece.begin);
+    job->settings = settings;
+    std::future<SynthesisResult> future = std::move(job->future);
+    SpeechThread::Get().Submit(job);
+    SynthesisResult result = future.get();
+    Report(result, settings.language);
+    if (!result.error.empty()) break;
+    pcm.samples.insert(pcm.samples.end(), result.pcm.samples.begin(), result.pcm.samples.end());
+  }
+  return pcm;
+}
+
+// --- Speaking -------------------------------------------------------------------------------------------------
 
 TextToSpeech::TextToSpeech(Mixer& mixer) : m_mixer(mixer) {}
 
@@ -239,43 +365,106 @@ void TextToSpeech::SetVolume(float volume) {
 
 void TextToSpeech::Speak(const std::string& text) {
   Stop();
-  m_job = std::make_shared<Job>();
-  m_job->text = text;
-  m_job->settings = m_settings;
+  m_text = text;
+  m_next = 0;
+  m_stream = std::make_shared<AudioStream>(kSpeechSampleRate, 1);
   m_state = State::Synthesizing;
-  SpeechThread::Get().Submit(m_job);
+  Feed(false);
 }
 
 void TextToSpeech::Stop() {
   if (m_job) m_job->cancelled = true;
   m_job.reset();
+  m_jobText.clear();
   if (m_voice) m_mixer.Stop(m_voice);
   m_voice = 0;
-  m_clip.reset();
+  m_stream.reset();
+  m_pieces.clear();
+  std::string().swap(m_text);  // a long text's memory goes back at once
+  m_next = 0;
   m_state = State::Idle;
 }
 
-void TextToSpeech::Poll() {
-  if (m_state == State::Synthesizing && m_job && m_waitInPoll) m_job->future.wait();
-  if (m_state == State::Synthesizing && m_job &&
-      m_job->future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    SynthesisResult result = m_job->future.get();
-    Report(result, m_job->settings.language);
-    m_job.reset();
-    if (!result.pcm.samples.empty()) {
-      m_clip = AudioClip::Make("speech", std::move(result.pcm));
-      m_voice = m_mixer.Play(m_clip, {.volume = m_volume});
-      m_state = State::Playing;
+bool TextToSpeech::HasRoom() const {
+  return m_stream->QueuedBlocks() < kMaxSpeechPiecesAhead && m_stream->QueuedSeconds() < kSpeechLeadSeconds;
+}
+
+void TextToSpeech::Feed(bool wait) {
+  if (!m_stream || m_stream->Finished()) return;
+  for (;;) {
+    if (m_job) {
+      if (wait) m_job->future.wait();
+      else if (m_job->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      SynthesisResult result = m_job->future.get();
+      const std::string language = m_job->settings.language;
+      m_job.reset();
+      Report(result, language);
+      if (!result.error.empty()) {
+        // Synthesis gave up part way: what was made is still heard, then the speech ends as usual.
+        m_stream->Finish();
+        std::string().swap(m_text);
+        m_next = 0;
+        return;
+      }
+      if (!result.pcm.samples.empty()) {
+        m_stream->Push(std::move(result.pcm.samples), m_jobPiece);
+        m_pieces.emplace_back(m_jobPiece, std::move(m_jobText));
+      }
+      m_jobText.clear();
+    }
+    const SpeechPiece piece = NextSpeechPiece(m_text, m_next);
+    if (piece.begin >= m_text.size()) {
+      m_stream->Finish();
+      std::string().swap(m_text);
+      m_next = 0;
       return;
     }
-    m_state = State::Playing;  // nothing to play: finishes below
+    if (!HasRoom()) return;
+    m_next = piece.end;
+    m_job = std::make_shared<Job>();
+    m_job->text = m_text.substr(piece.begin, piece.end - piece.begin);
+    m_job->settings = m_settings;
+    m_job->synthesizer = m_synthesizer;
+    m_jobPiece = ++m_lastPiece;
+    m_jobText = m_job->text;
+    SpeechThread::Get().Submit(m_job);
   }
-  if (m_state == State::Playing && !m_mixer.IsPlaying(m_voice)) {
-    m_state = State::Idle;
-    m_voice = 0;
-    m_clip.reset();
-    if (m_onDone) m_onDone();
+}
+
+void TextToSpeech::Poll() {
+  if (m_state == State::Idle) return;
+  Feed(m_waitInPoll);
+  if (m_state == State::Synthesizing) {
+    if (m_stream->QueuedBlocks() > 0) {
+      m_voice = m_mixer.PlayStream(m_stream, {.volume = m_volume});
+      m_state = State::Playing;
+    } else if (m_stream->Finished()) {
+      m_state = State::Playing;  // nothing to hear: finishes below
+    }
   }
+  if (m_state == State::Playing) {
+    if (const uint64_t heard = HeardPiece())
+      while (!m_pieces.empty() && m_pieces.front().first < heard) m_pieces.pop_front();
+    if (!m_mixer.IsPlaying(m_voice)) {
+      Stop();
+      if (m_onDone) m_onDone();
+    }
+  }
+}
+
+double TextToSpeech::SpokenSeconds() const { return m_voice ? m_mixer.Time(m_voice) : 0.0; }
+
+uint64_t TextToSpeech::HeardPiece() const {
+  uint64_t piece = 0;
+  if (m_state != State::Playing || !m_stream || !m_stream->CurrentTag(&piece)) return 0;
+  return piece;
+}
+
+std::string TextToSpeech::HeardPieceText() const {
+  const uint64_t heard = HeardPiece();
+  for (const auto& [number, text] : m_pieces)
+    if (number == heard) return text;
+  return {};
 }
 
 }  // namespace veloria

@@ -1,5 +1,6 @@
 // Lip-sync frame by frame: the walk over "Ma", a text without vowels, an empty text, the expression weights kept
-// as set, and a fresh pass for a new reply; and the camera switch and the turning decoration.
+// as set, a fresh pass for a new reply, a pass over a given text and a pass ended part way; and the camera switch
+// and the turning decoration.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
@@ -95,6 +96,28 @@ TEST_F(LipSyncTest, AFinishedPassStaysFinishedButStartPassWalksTheNewText) {
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_NEAR(lip->_O_Value, 0.5f, 1e-4);
   EXPECT_EQ(Letters(), (std::vector<std::string>{"A", "O"}));
+}
+
+TEST_F(LipSyncTest, APassOverAGivenTextIgnoresTheDialogAndEndPassClosesTheMouth) {
+  Start("xxxxxxxx");
+  Frame();  // the scene starts: a pass over the dialog begins
+  lip->StartPassOver("ui");
+  for (int i = 0; i < 15; ++i) Frame();  // "u" opened and handed over, "i" half open
+  EXPECT_EQ(Letters(), (std::vector<std::string>{"U", "I"}));
+  EXPECT_GT(lip->_I_Value, 0.3f);
+  EXPECT_TRUE(lip->isRunning);
+  lip->EndPass();
+  EXPECT_FALSE(lip->isRunning);
+  EXPECT_FALSE(lip->changing);
+  for (int i = 0; i < 12; ++i) {
+    Frame();
+    for (const char* shape : {"A", "I", "U", "E", "O"}) EXPECT_FLOAT_EQ(proxy->GetValue(shape), 0) << shape;
+  }
+  EXPECT_EQ(Letters().size(), 2u);  // the ended pass does not go on
+  lip->reread();                    // nor does restarting its finished routine
+  for (int i = 0; i < 12; ++i) Frame();
+  EXPECT_EQ(Letters().size(), 2u);
+  EXPECT_FLOAT_EQ(proxy->GetValue("I"), 0);
 }
 
 TEST(MultiCameraSwitch, ExactlyTheChosenCameraIsEnabled) {

@@ -1,4 +1,5 @@
-// The mixer: when clips finish in both ways of advancing, what Render writes, looping, positional gains.
+// The mixer: when clips finish in both ways of advancing, what Render writes, looping, positional gains; and
+// streams: gapless across blocks, silent while dry, ended once finished and played out, blocks dropped once heard.
 #include "platform/audio/mixer.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,134 @@ TEST(MixerThreads, RenderOnAnotherThreadWhileVoicesComeAndGo) {
   EXPECT_GT(mixer.VoiceCount(), 0u);  // the looping voices that were not stopped
   mixer.StopAll();
   EXPECT_EQ(mixer.VoiceCount(), 0u);
+}
+
+// Samples k/scale for k in [first, first + count).
+std::vector<float> Counting(size_t first, size_t count, float scale = 10000.0f) {
+  std::vector<float> out(count);
+  for (size_t k = 0; k < count; ++k) out[k] = float(first + k) / scale;
+  return out;
+}
+
+TEST(MixerStream, RenderIsGaplessAcrossBlocksSilentWhileDryAndEndsOncePlayedOut) {
+  Mixer mixer(8000);
+  auto stream = std::make_shared<AudioStream>(8000);
+  const VoiceId voice = mixer.PlayStream(stream, {.volume = 0.5f});
+  ASSERT_NE(voice, 0u);
+  stream->Push(Counting(0, 30));
+  stream->Push(Counting(30, 30));
+  std::vector<float> out(2 * 100);
+  mixer.Render(out.data(), 100);
+  for (int f = 0; f < 100; ++f) {
+    const float expected = f < 60 ? 0.5f * float(f) / 10000.0f : 0.0f;  // the last 40 frames: dry, silent
+    ASSERT_NEAR(out[2 * f], expected, 1e-7) << f;
+    ASSERT_NEAR(out[2 * f + 1], expected, 1e-7) << f;
+  }
+  EXPECT_TRUE(mixer.IsPlaying(voice));  // dry is not over
+  EXPECT_NEAR(mixer.Time(voice), 60.0 / 8000, 1e-9);
+  // The next block takes up where the sound stopped, not where the clock is.
+  stream->Push(Counting(60, 20));
+  stream->Finish();
+  mixer.Render(out.data(), 10);
+  EXPECT_NEAR(out[0], 0.5f * 60 / 10000.0f, 1e-7);
+  EXPECT_TRUE(mixer.IsPlaying(voice));
+  mixer.Render(out.data(), 10);
+  EXPECT_FALSE(mixer.IsPlaying(voice));
+  EXPECT_TRUE(stream->Drained());
+}
+
+TEST(MixerStream, RenderedStreamResamplesAcrossBlockBoundaries) {
+  // A stream at half the output rate is read half a frame per output frame, interpolating over block ends.
+  Mixer mixer(16000);
+  auto stream = std::make_shared<AudioStream>(8000);
+  stream->Push(Counting(0, 5, 10.0f));
+  stream->Push(Counting(5, 5, 10.0f));
+  stream->Finish();
+  mixer.PlayStream(stream);
+  std::vector<float> out(2 * 24, 0.0f);
+  mixer.Render(out.data(), 24);
+  for (int f = 0; f < 19; ++f) ASSERT_NEAR(out[2 * f], float(f) / 20.0f, 1e-6) << f;
+  EXPECT_EQ(mixer.VoiceCount(), 0u);
+}
+
+TEST(MixerStream, HeadlessStreamEndsAfterItsLengthOverPitchAndDropsHeardBlocks) {
+  for (const FinishCase& c : kFinishCases) {
+    Mixer mixer(48000);
+    auto stream = std::make_shared<AudioStream>(c.clipRate);
+    const size_t frames = size_t(c.clipSeconds * c.clipRate);
+    const size_t blocks = 5;
+    for (size_t b = 0; b < blocks; ++b) stream->Push(Counting(b * frames / blocks, frames / blocks), b + 1);
+    stream->Finish();
+    const VoiceId voice = mixer.PlayStream(stream, {.pitch = c.pitch, .loop = true});  // looping: ignored
+    const int steps = int(std::lround(c.clipSeconds / c.pitch * 60));
+    uint64_t lastTag = 0;
+    for (int i = 0; i < steps - 1; ++i) {
+      mixer.AdvanceSeconds(1.0 / 60);
+      uint64_t tag = 0;
+      ASSERT_TRUE(stream->CurrentTag(&tag)) << i;
+      EXPECT_GE(tag, lastTag);
+      lastTag = tag;
+      // Only the blocks not yet wholly heard are held.
+      EXPECT_EQ(stream->QueuedBlocks(), blocks + 1 - tag) << "pitch " << c.pitch;
+    }
+    EXPECT_EQ(lastTag, blocks);
+    EXPECT_TRUE(mixer.IsPlaying(voice)) << "pitch " << c.pitch << " ended before step " << steps;
+    mixer.AdvanceSeconds(1.0 / 60);
+    EXPECT_FALSE(mixer.IsPlaying(voice)) << "pitch " << c.pitch << " still playing after step " << steps;
+    EXPECT_EQ(stream->QueuedFrames(), 0u);
+  }
+}
+
+TEST(MixerStream, StreamsIgnoreSeekingAndLoopingAndAnEmptyFinishedStreamEndsAtOnce) {
+  Mixer mixer(8000);
+  EXPECT_EQ(mixer.PlayStream(nullptr), 0u);
+  auto stream = std::make_shared<AudioStream>(8000, 2);
+  stream->Push({0.1f, 0.2f, 0.3f});  // one and a half frames: the half is dropped
+  EXPECT_EQ(stream->QueuedFrames(), 1u);
+  const VoiceId voice = mixer.PlayStream(stream);
+  mixer.SetTime(voice, 0.5);
+  mixer.SetLoop(voice, true);
+  EXPECT_EQ(mixer.Time(voice), 0.0);
+  stream->Finish();
+  stream->Push(Counting(0, 100));  // after Finish: ignored
+  EXPECT_EQ(stream->QueuedFrames(), 1u);
+  mixer.AdvanceSeconds(1.0 / 8000);
+  EXPECT_FALSE(mixer.IsPlaying(voice));
+
+  auto empty = std::make_shared<AudioStream>(8000);
+  empty->Finish();
+  const VoiceId none = mixer.PlayStream(empty);
+  mixer.AdvanceSeconds(0.01);
+  EXPECT_FALSE(mixer.IsPlaying(none));
+}
+
+TEST(MixerStream, RenderOnAnotherThreadWhileBlocksArrive) {
+  Mixer mixer(8000);
+  auto stream = std::make_shared<AudioStream>(8000);
+  const VoiceId voice = mixer.PlayStream(stream);
+  std::vector<float> heard;
+  std::atomic<bool> playing{true};
+  std::thread audio([&] {
+    std::vector<float> out(2 * 64);
+    while (playing) {
+      mixer.Render(out.data(), 64);
+      for (int f = 0; f < 64; ++f)
+        if (out[2 * f] != 0.0f) heard.push_back(out[2 * f]);
+      playing = mixer.IsPlaying(voice);
+      std::this_thread::yield();
+    }
+  });
+  // Samples 1..N in blocks of varied sizes: whatever the timing, each is heard once and in order.
+  size_t next = 1;
+  for (size_t size : {7, 64, 1, 300, 65, 128, 3, 500}) {
+    while (stream->QueuedFrames() > 200) std::this_thread::yield();
+    stream->Push(Counting(next, size));
+    next += size;
+  }
+  stream->Finish();
+  audio.join();
+  ASSERT_EQ(heard.size(), next - 1);
+  for (size_t k = 0; k < heard.size(); ++k) ASSERT_NEAR(heard[k], float(k + 1) / 10000.0f, 1e-7) << k;
 }
 
 }  // namespace
