@@ -154,9 +154,9 @@ TEST(MirethFaceTest, TheShapesStayOnTheFace) {
   }
 }
 
-class MirethRoomTest : public ::testing::Test {
+class MirethFaceInRoomTest : public ::testing::Test {
  protected:
-  MirethRoomTest() {
+  MirethFaceInRoomTest() {
     Log::SetEchoToStderr(false);
     world.Services().animation = &system;
     world.AddSystem(&system);
@@ -168,7 +168,7 @@ class MirethRoomTest : public ::testing::Test {
   World world;
 };
 
-TEST_F(MirethRoomTest, HerBodyCarriesTheFaceShapesAndTheProxyMovesIt) {
+TEST_F(MirethFaceInRoomTest, HerBodyCarriesTheFaceShapesAndTheProxyMovesIt) {
   SceneObject& avatar = world.CreateObject("Mireth");
   SceneObject& root = world.CreateObject("Model", &avatar);
   const SurvivorModel model = BuildSurvivorModel(world, root);
@@ -190,7 +190,7 @@ TEST_F(MirethRoomTest, HerBodyCarriesTheFaceShapesAndTheProxyMovesIt) {
   EXPECT_NEAR(glm::length(moved - expected), 0, 1e-6);
 }
 
-TEST_F(MirethRoomTest, TheLipSyncMovesHerMouthThroughTheProxy) {
+TEST_F(MirethFaceInRoomTest, TheLipSyncMovesHerMouthThroughTheProxy) {
   world.BeginBuild();
   Label& dialog = world.CreateObject("Dialog").AddComponent<Label>([](Label& l) { l.text = "Ma"; });
   world.CreateObject("GameLogic").AddComponent<AIManager>([&](AIManager& m) { m.dialogText = Ref<Label>(&dialog); });
@@ -215,7 +215,7 @@ TEST_F(MirethRoomTest, TheLipSyncMovesHerMouthThroughTheProxy) {
   EXPECT_EQ(body.GetBlendShapeWeight("A"), 0);
 }
 
-TEST_F(MirethRoomTest, TheControllerFollowsTheListeningAndTalkingBools) {
+TEST_F(MirethFaceInRoomTest, TheControllerFollowsTheListeningAndTalkingBools) {
   SceneObject& avatar = world.CreateObject("Mireth");
   const SurvivorModel model = BuildSurvivorModel(world, world.CreateObject("Model", &avatar));
   Animator& animator = AttachMirethRoomAnimator(avatar);
