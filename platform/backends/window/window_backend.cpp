@@ -161,6 +161,10 @@ class WindowRun {
       render->SetViewportSize(w, h);
     }
     ApplyCursor();
+    if (m_world.Services().ui && UiSystem::UpdateFontAtlas()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
