@@ -1,6 +1,7 @@
 // The window loop: SDL2 events into the input map and the UI system, one ImGui frame around every world step,
-// the OpenGL draw and swap, the pointer lock the game asks for, the frame-rate cap, screenshots read back from
-// the frame buffer, and the screenshot script command.
+// the OpenGL draw and swap, the pointer lock the game asks for, the frame pacing (vertical sync when it really
+// waits, else a cap; less in the background), screenshots read back from the frame buffer, and the screenshot
+// script command.
 #define GL_GLEXT_PROTOTYPES
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -83,13 +84,12 @@ class WindowRun {
       return false;
     }
     SDL_GL_MakeCurrent(m_window, m_gl);
-    const bool synced = SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) == 0 && m_options.vsync;
-    if (m_options.vsync && !synced)
+    m_synced = SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) == 0 && m_options.vsync;
+    if (m_options.vsync && !m_synced)
       Log::Warning(std::string("vertical sync is not available: ") + SDL_GetError(), "window");
-    if (!synced && m_options.maxFps > 0) {
-      m_pacer.SetMaxFps(m_options.maxFps);
-      Log::Info("frame rate capped at " + std::to_string(m_options.maxFps) + " per second", "window");
-    }
+    SDL_DisplayMode mode{};
+    m_swapWatch = SwapWatch(SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0);
+    UpdatePacing();
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               "window");
@@ -175,7 +175,38 @@ class WindowRun {
     Render();
     SDL_GL_SwapWindow(m_window);
     m_rendered = true;
+    // While vertical sync alone paces the loop, the time between swaps shows whether it really waits.
+    const Uint64 swapped = SDL_GetPerformanceCounter();
+    if (m_synced && m_pacer.MaxFps() <= 0 && m_lastSwap != 0)
+      m_swapWatch.AddInterval(double(swapped - m_lastSwap) / double(SDL_GetPerformanceFrequency()));
+    m_lastSwap = swapped;
+    UpdatePacing();
     m_pacer.Wait();
+    if (m_pacer.MaxFps() > 0) m_lastSwap = 0;  // a paced frame's interval says nothing about the sync
+  }
+
+  // The frame cap for the window's state: none while vertical sync holds the frames, the asked-for cap when it
+  // does not, less in the background and when hidden. Each change is logged once.
+  void UpdatePacing() {
+    if (m_synced && m_swapWatch.SwapsDoNotWait() && !m_syncFailureLogged) {
+      Log::Warning("vertical sync is set but the swaps do not wait for the display: pacing the frames instead",
+                   "window");
+      m_syncFailureLogged = true;
+    }
+    PacingState state;
+    state.vsyncHolds = m_synced && !m_swapWatch.SwapsDoNotWait();
+    const Uint32 flags = m_window ? SDL_GetWindowFlags(m_window) : 0;
+    state.hidden = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    state.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    state.maxFps = m_options.maxFps;
+    const double cap = ChooseFrameCap(state);
+    if (cap == m_pacer.MaxFps()) return;
+    m_pacer.SetMaxFps(cap);
+    const char* why = state.hidden ? " while the window is hidden" : !state.focused ? " while the window is in the background" : "";
+    if (cap > 0)
+      Log::Info("frame rate capped at " + std::to_string(int(cap)) + " per second" + why, "window");
+    else
+      Log::Info("frame rate paced by vertical sync", "window");
   }
 
   // Draws the last frame again into the back buffer and writes it as a PNG.
@@ -328,6 +359,10 @@ class WindowRun {
   bool m_typing = true;  // SDL starts with text input on
   Uint64 m_last = 0;
   FramePacer m_pacer;
+  SwapWatch m_swapWatch;
+  bool m_synced = false;
+  bool m_syncFailureLogged = false;
+  Uint64 m_lastSwap = 0;
   CursorState m_cursor;
   bool m_cursorApplied = false;
   SdlControllers m_controllers{m_world.input()};
