@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <chrono>
@@ -41,13 +42,15 @@ const std::vector<std::pair<uint32_t, uint32_t>> kLatinRanges = {
     {0x2713, 0x2717}};
 constexpr float kAtlasPixels = 28;
 
-// What the atlas holds beyond the Latin set, and what was drawn since it was last built.
+// What the atlas holds beyond the Latin set, and what was drawn since it was last built, per face built (regular,
+// bold, italic, bold italic): a character joins only the faces it is drawn in.
 struct AtlasState {
   bool loaded = false;
-  std::set<uint32_t> requested;  // code points asked for so far, those that no font has as well
-  std::set<uint32_t> pending;    // drawn without a glyph since the last build
-  WideCodePointMap wide;         // emoji beyond 16 bits and their private-use stand-ins
-  std::vector<ImWchar> ranges;   // the ranges of the last build (the atlas reads them while building)
+  std::array<ImFont*, 4> faces{};                 // the faces of the last build (nullptr: not built)
+  std::array<std::set<uint32_t>, 4> requested;    // code points asked for so far, those that no font has as well
+  std::array<std::set<uint32_t>, 4> pending;      // drawn without a glyph since the last build
+  std::array<std::vector<ImWchar>, 4> ranges;     // the ranges of the last build (read while building)
+  WideCodePointMap wide;                          // emoji beyond 16 bits and their private-use stand-ins
 };
 AtlasState g_atlas;
 
@@ -61,13 +64,16 @@ bool AnyFontHas(uint32_t cp) {
 // The text as the atlas knows it (emoji on their stand-ins); characters the face has no glyph for yet are noted
 // for the next build.
 std::string_view ForAtlas(std::string_view text, ImFont* font, std::string& buffer) {
-  if (!g_atlas.loaded || std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return text;
+  size_t face = 0;
+  while (face < 3 && g_atlas.faces[face] != font) ++face;
+  if (g_atlas.faces[face] != font) face = 0;
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (!g_atlas.loaded || std::all_of(text.begin(), text.end(), ascii)) return text;
   const std::string_view out = g_atlas.wide.Replace(text, buffer, AnyFontHas);
   for (size_t i = 0; i < out.size();) {
     const uint32_t cp = DecodeUtf8(out, i);
-    if (cp < 0x80 || cp > 0xFFFF || g_atlas.requested.count(cp)) continue;
-    if (!font->FindGlyphNoFallback(ImWchar(cp))) g_atlas.pending.insert(cp);
+    if (cp < 0x80 || cp > 0xFFFF || g_atlas.requested[face].count(cp)) continue;
+    if (!font->FindGlyphNoFallback(ImWchar(cp))) g_atlas.pending[face].insert(cp);
   }
   return out;
 }
@@ -90,13 +96,14 @@ float Measure(std::string_view text, float size, bool bold, bool italic) {
 }
 
 // Builds the atlas: DejaVu Sans in each style it is installed in, each with the Thai, CJK and symbol fallbacks
-// merged behind it over the same ranges (the first file that has a glyph gives it), and the emoji in use drawn
-// into rects of their own.
+// merged behind it over the face's ranges (the first file that has a glyph gives it), and the emoji the face
+// draws in rects of their own.
 void BuildAtlas() {
   const auto start = std::chrono::steady_clock::now();
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   g_fonts = UiFonts{};
+  g_atlas.faces = {};
   const UiFontChain& regularChain = UiFontChainFor(0);
   if (!regularChain.latin) {
     g_fonts.regular = io.Fonts->AddFontDefault();
@@ -104,11 +111,6 @@ void BuildAtlas() {
     io.FontDefault = g_fonts.regular;
     return;
   }
-  std::set<uint32_t> inRanges;
-  for (uint32_t cp : g_atlas.requested)
-    if (cp < 0xE000 || cp > 0xF8FF) inRanges.insert(cp);
-  const std::vector<uint16_t> ranges = BuildGlyphRanges(kLatinRanges, inRanges);
-  g_atlas.ranges.assign(ranges.begin(), ranges.end());
 
   struct Emoji {
     ImFont* font;
@@ -119,13 +121,21 @@ void BuildAtlas() {
   std::vector<Emoji> emoji;
   auto addFace = [&](int style) -> ImFont* {
     const UiFontChain& chain = UiFontChainFor(style);
+    const std::set<uint32_t>& requested = g_atlas.requested[size_t(style)];
+    std::set<uint32_t> inRanges;
+    for (uint32_t cp : requested)
+      if (cp < 0xE000 || cp > 0xF8FF) inRanges.insert(cp);
+    const std::vector<uint16_t> ranges = BuildGlyphRanges(kLatinRanges, inRanges);
+    std::vector<ImWchar>& faceRanges = g_atlas.ranges[size_t(style)];
+    faceRanges.assign(ranges.begin(), ranges.end());
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 1;
     config.FontDataOwnedByAtlas = false;
     auto* data = const_cast<unsigned char*>(chain.latin->bytes.data());
     ImFont* font = io.Fonts->AddFontFromMemoryTTF(data, int(chain.latin->bytes.size()), kAtlasPixels, &config,
-                                                  g_atlas.ranges.data());
+                                                  faceRanges.data());
+    g_atlas.faces[size_t(style)] = font;
     for (const UiFontFallback& fallback : chain.fallbacks) {
       ImFontConfig merge;
       merge.MergeMode = true;
@@ -134,10 +144,10 @@ void BuildAtlas() {
       merge.FontDataOwnedByAtlas = false;
       const std::vector<unsigned char>& bytes = fallback.file->bytes;
       io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()),
-                                     kAtlasPixels * fallback.scale, &merge, g_atlas.ranges.data());
+                                     kAtlasPixels * fallback.scale, &merge, faceRanges.data());
     }
     for (const auto& [wide, standIn] : g_atlas.wide.Entries()) {
-      if (!g_atlas.requested.count(standIn)) continue;
+      if (!requested.count(standIn)) continue;
       const UiFontFile* file = chain.latin->HasGlyph(wide) ? chain.latin : nullptr;
       float scale = 1;
       for (const UiFontFallback& fallback : chain.fallbacks)
@@ -292,9 +302,10 @@ void DrawTouchControl(ImDrawList* dl, const ScreenMap& map, const TouchControl& 
 
 void UiSystem::LoadFonts() {
   g_atlas = AtlasState{};
-  g_atlas.loaded = true;
+  // Without DejaVu Sans the built-in font draws Latin only, and the atlas does not grow.
+  g_atlas.loaded = UiFontChainFor(0).latin != nullptr;
   BuildAtlas();
-  if (!UiFontChainFor(0).latin) return;
+  if (!g_atlas.loaded) return;
   // Labels measure with the drawing fonts once the atlas is built, until then with the same font files.
   SetUiTextMeasure([](std::string_view text, float size, bool bold, bool italic) {
     if (!g_fonts.regular || !g_fonts.regular->IsLoaded()) return MeasureWithFontFiles(text, size, bold, italic);
@@ -303,9 +314,14 @@ void UiSystem::LoadFonts() {
 }
 
 bool UiSystem::UpdateFontAtlas() {
-  if (!g_atlas.loaded || g_atlas.pending.empty()) return false;
-  g_atlas.requested.insert(g_atlas.pending.begin(), g_atlas.pending.end());
-  g_atlas.pending.clear();
+  if (!g_atlas.loaded) return false;
+  bool grew = false;
+  for (size_t face = 0; face < 4; ++face) {
+    grew = grew || !g_atlas.pending[face].empty();
+    g_atlas.requested[face].insert(g_atlas.pending[face].begin(), g_atlas.pending[face].end());
+    g_atlas.pending[face].clear();
+  }
+  if (!grew) return false;
   BuildAtlas();
   return true;
 }

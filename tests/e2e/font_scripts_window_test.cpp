@@ -1,6 +1,6 @@
 // The veloria binary draws Korean, Japanese, Thai and emoji in a window (under the virtual X server this program
-// runs in): the UI demo's greeting label is set to a line in each script and, in the same run, to as many question
-// marks, the shape a character without a glyph is drawn as. Each line must leave ink of its own: pixels where the
+// runs in): the UI demo's greeting label is set to a line in each script and, in the same run, to the same line
+// with a question mark for each character beyond ASCII, the shape a character without a glyph is drawn as. Each line must leave ink of its own: pixels where the
 // question marks' picture differs, and a mixed line must draw every script beside Latin.
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -42,10 +42,15 @@ Region ReadRegion(const std::string& png) {
   return region;
 }
 
-size_t CodePoints(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
+// The text as a font without the script draws it: each character beyond ASCII a question mark.
+std::string AsMissing(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s)
+    if (c < 0x80)
+      out += char(c);
+    else if ((c & 0xC0) != 0x80)
+      out += '?';
+  return out;
 }
 
 TEST(FontScriptsWindowTest, EachScriptDrawsItsOwnGlyphsNotQuestionMarks) {
@@ -67,7 +72,7 @@ TEST(FontScriptsWindowTest, EachScriptDrawsItsOwnGlyphsNotQuestionMarks) {
     std::ofstream s(script);
     for (const Case& c : cases) {
       s << "set Greeting Label text \"" << c.text << "\"\nframes 4\nscreenshot " << dir << "/" << c.name << ".png\n";
-      s << "set Greeting Label text \"" << std::string(CodePoints(c.text), '?') << "\"\nframes 4\nscreenshot " << dir
+      s << "set Greeting Label text \"" << AsMissing(c.text) << "\"\nframes 4\nscreenshot " << dir
         << "/" << c.name << "-missing.png\n";
     }
   }

@@ -202,7 +202,9 @@ class WindowRun {
     const double cap = ChooseFrameCap(state);
     if (cap == m_pacer.MaxFps()) return;
     m_pacer.SetMaxFps(cap);
-    const char* why = state.hidden ? " while the window is hidden" : !state.focused ? " while the window is in the background" : "";
+    const char* why = state.hidden    ? " while the window is hidden"
+                      : !state.focused ? " while the window is in the background"
+                                       : "";
     if (cap > 0)
       Log::Info("frame rate capped at " + std::to_string(int(cap)) + " per second" + why, "window");
     else

@@ -22,7 +22,10 @@ TEST(FontSourcesTest, GlyphRangesMergeSortAndDropWideCodePoints) {
       {"one range", {{0x20, 0x7E}}, {}, {0x20, 0x7E, 0}},
       {"unsorted and overlapping", {{0x100, 0x17F}, {0x20, 0x110}}, {}, {0x20, 0x17F, 0}},
       {"adjacent ranges join", {{0x20, 0x7F}, {0x80, 0xFF}}, {}, {0x20, 0xFF, 0}},
-      {"singles join the range they touch", {{0x20, 0x7E}}, {0x7F, 0xAC00, 0xAC01, 0xAC03}, {0x20, 0x7F, 0xAC00, 0xAC01, 0xAC03, 0xAC03, 0}},
+      {"singles join the range they touch",
+       {{0x20, 0x7E}},
+       {0x7F, 0xAC00, 0xAC01, 0xAC03},
+       {0x20, 0x7F, 0xAC00, 0xAC01, 0xAC03, 0xAC03, 0}},
       {"a single inside a range adds nothing", {{0x20, 0x7E}}, {0x41}, {0x20, 0x7E, 0}},
       {"wide code points are left out", {{0x20, 0x7E}, {0x1F600, 0x1F64F}}, {0x1F389}, {0x20, 0x7E, 0}},
       {"a range crossing 0xFFFF is cut", {{0xFFF0, 0x10010}}, {}, {0xFFF0, 0xFFFF, 0}},
@@ -116,7 +119,8 @@ TEST(FontSourcesTest, HeadlessMetricsMeasureEachScriptWithTheFontThatDrawsIt) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"korean", "안녕하세요"}, {"japanese", "こんにちは世界"}, {"thai", "สวัสดี"}, {"emoji", "🎉🍕"}};
+      {"korean", "안녕하세요"}, {"japanese", "こんにちは世界"}, {"thai", "สวัสดี"}, {"emoji", "🎉🍕"},
+  };
   const float size = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
