@@ -149,7 +149,7 @@ const UiFontChain& UiFontChainFor(int style) {
       }
       if (!regularFile)
         Log::Warning("UI font: no font for " + group.script + " (looked for " + group.paths[0].front() +
-                         " and others): those characters show as boxes",
+                         " and others): those characters show as question marks",
                      "ui");
     }
   });

@@ -1,7 +1,7 @@
 // The font files the UI's text is set in, found by path: DejaVu Sans in its four styles for Latin, and behind it,
 // in the order they are tried, fallbacks for Thai, for Hangul, kana and the CJK ideographs, and for symbols and
 // emoji. Each file is read once and shared by the window's font atlas and the headless text metrics; a script
-// with no font installed logs one line and its characters fall back to the Latin face's missing-glyph box. The
+// with no font installed logs one line and its characters are drawn as question marks (Latin still works). The
 // helpers below turn the characters in use into the glyph ranges the atlas is built from, and move the emoji
 // beyond the 16-bit range of Debian's Dear ImGui onto private-use code points the atlas can hold.
 #pragma once

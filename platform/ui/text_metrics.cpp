@@ -1,7 +1,8 @@
 // Font-file metrics for measuring text without a window: each code point is measured in the first file of its
 // style's chain that has it (DejaVu Sans in the style, then the Thai, CJK and symbol fallbacks), as the window's
-// merged fonts draw it; a code point no file has takes the Latin face's missing-glyph width. Without DejaVu Sans
-// a fixed estimate of half the size per character stands in, so layout still works on a bare system.
+// merged fonts draw it; a code point no file has is measured as the question mark the window draws for it.
+// Without DejaVu Sans a fixed estimate of half the size per character stands in, so layout still works on a bare
+// system.
 #include "platform/ui/text_metrics.h"
 
 #include "platform/ui/font_sources.h"
@@ -13,15 +14,14 @@ float MeasureWithFontFiles(std::string_view text, float size, bool bold, bool it
   if (!chain.latin) return float(Utf8Length(text)) * size * 0.5f;
   float width = 0;
   for (size_t i = 0; i < text.size();) {
-    const uint32_t cp = DecodeUtf8(text, i);
-    const UiFontFile* file = chain.latin;
+    uint32_t cp = DecodeUtf8(text, i);
+    const UiFontFile* file = nullptr;
     float scale = 1;
-    if (!file->HasGlyph(cp))
-      for (const UiFontFallback& fallback : chain.fallbacks)
-        if (fallback.file->HasGlyph(cp)) {
-          file = fallback.file, scale = fallback.scale;
-          break;
-        }
+    if (chain.latin->HasGlyph(cp)) file = chain.latin;
+    for (const UiFontFallback& fallback : chain.fallbacks)
+      if (!file && fallback.file->HasGlyph(cp)) file = fallback.file, scale = fallback.scale;
+    // A character no file has is drawn as a question mark.
+    if (!file) file = chain.latin, cp = cp >= 0x20 ? '?' : cp;
     width += file->Advance(cp, size * scale);
   }
   // The window imitates a missing bold face by drawing twice, a pixel apart.

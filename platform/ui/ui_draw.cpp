@@ -169,7 +169,7 @@ void BuildAtlas() {
   g_fonts.italic = realItalic ? addFace(2) : g_fonts.regular;
   g_fonts.boldItalic = UiFontChainFor(3).latinStyled && realBold && realItalic ? addFace(3) : g_fonts.bold;
   io.FontDefault = g_fonts.regular;
-  io.Fonts->Build();
+  if (!io.Fonts->Build()) Log::Warning("UI font atlas: the fonts could not be built", "ui");
 
   // The emoji's pixels go into their rects, and their glyphs hang from the line's top like the others.
   unsigned char* pixels = io.Fonts->TexPixelsAlpha8;
@@ -311,6 +311,12 @@ void UiSystem::LoadFonts() {
     if (!g_fonts.regular || !g_fonts.regular->IsLoaded()) return MeasureWithFontFiles(text, size, bold, italic);
     return Measure(text, size, bold, italic);
   });
+}
+
+void UiSystem::DrawOverlayText(glm::vec2 topLeft, std::string_view text, float size, const glm::vec4& color) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || !context->WithinFrameScope) return;
+  DrawText(ImGui::GetForegroundDrawList(), ImVec2(topLeft.x, topLeft.y), text, size, false, false, Color(color, 1));
 }
 
 bool UiSystem::UpdateFontAtlas() {

@@ -24,6 +24,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/speech/speech_services.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/ui_system.h"
 
 namespace veloria {
@@ -234,14 +235,17 @@ class WindowRun {
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     draw->AddRectFilled(ImVec2(0, 0), size, IM_COL32(0, 0, 0, 110));
     const std::string prompt = speech->PopupPrompt().empty() ? "Listening..." : speech->PopupPrompt();
-    const ImVec2 text = ImGui::CalcTextSize(prompt.c_str());
+    // The prompt may be in any of the companion's languages: the UI font's fallbacks draw it.
+    const float textSize = ImGui::GetFontSize();
+    const ImVec2 text(MeasureUiText(prompt, textSize, false, false), textSize);
     const ImVec2 centre(size.x * 0.5f, size.y * 0.5f);
     const float w = std::max(text.x + 80, 260.f), h = text.y + 90;
     const ImVec2 a(centre.x - w / 2, centre.y - h / 2), b(centre.x + w / 2, centre.y + h / 2);
     draw->AddRectFilled(a, b, IM_COL32(245, 245, 250, 240), 12);
     const float pulse = 0.5f + 0.5f * std::sin(float(ImGui::GetTime()) * 4);
     draw->AddCircleFilled(ImVec2(centre.x, a.y + 30), 10 + 4 * pulse, IM_COL32(220, 60, 70, 255));
-    draw->AddText(ImVec2(centre.x - text.x / 2, a.y + 55), IM_COL32(30, 30, 40, 255), prompt.c_str());
+    UiSystem::DrawOverlayText(glm::vec2(centre.x - text.x / 2, a.y + 55), prompt, textSize,
+                              glm::vec4(30 / 255.f, 30 / 255.f, 40 / 255.f, 1));
   }
 
   void Render() {

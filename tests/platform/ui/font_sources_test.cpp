@@ -110,7 +110,7 @@ TEST(FontSourcesTest, FirstExistingPathTakesTheFirstThatExists) {
 }
 
 // Measured headless, each script's characters take the advance of the fallback face that draws them, not the
-// Latin face's missing-glyph box.
+// Latin face's missing-glyph box; a character that no face has measures as a question mark.
 TEST(FontSourcesTest, HeadlessMetricsMeasureEachScriptWithTheFontThatDrawsIt) {
   const UiFontChain& chain = UiFontChainFor(0);
   if (!chain.latin) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -146,6 +146,12 @@ TEST(FontSourcesTest, HeadlessMetricsMeasureEachScriptWithTheFontThatDrawsIt) {
     EXPECT_FLOAT_EQ(MeasureWithFontFiles(c.text, size, false, false), expected);
     EXPECT_NE(expected, missingBoxes);
   }
+  // A character no file has (U+0378 is unassigned) measures as the question mark the window draws for it.
+  const uint32_t unassigned = 0x378;
+  ASSERT_FALSE(chain.latin->HasGlyph(unassigned));
+  for (const UiFontFallback& f : chain.fallbacks) ASSERT_FALSE(f.file->HasGlyph(unassigned)) << f.file->path;
+  EXPECT_FLOAT_EQ(MeasureWithFontFiles("a\u0378b", size, false, false),
+                  MeasureWithFontFiles("a?b", size, false, false));
 }
 
 }  // namespace
