@@ -23,8 +23,9 @@ struct UiFontFile {
   std::string path;                  ///< where it was found
   std::vector<unsigned char> bytes;  ///< the whole file (the atlas reads from here, it does not copy)
   int faceOffset = 0;                ///< byte offset of the face used (the first face of a collection)
+  /// stb_truetype's handle of the face (kept out of this header).
   struct Reader;
-  std::shared_ptr<Reader> reader;    ///< stb_truetype's view of the face
+  std::shared_ptr<Reader> reader;    ///< stb_truetype's view of the face (null: the file could not be read)
 
   /// Whether the face has a glyph for the code point.
   bool HasGlyph(uint32_t codePoint) const;

@@ -13,6 +13,7 @@ namespace veloria {
 /// Sleeps between frames to hold a frame rate.
 class FramePacer {
  public:
+  /// The clock frames are scheduled on.
   using Clock = std::chrono::steady_clock;
 
   /// A pacer that holds at most maxFps frames per second; 0 or less leaves the rate uncapped.
