@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/backends/headless/script.h"
@@ -187,7 +189,7 @@ class WindowRun {
   }
 
   // The frame cap for the window's state: none while vertical sync holds the frames, the asked-for cap when it
-  // does not, less in the background and when hidden. Each change is logged once.
+  // does not, less in the background and when hidden.
   void UpdatePacing() {
     if (m_synced && m_swapWatch.SwapsDoNotWait() && !m_syncFailureLogged) {
       Log::Warning("vertical sync is set but the swaps do not wait for the display: pacing the frames instead",
@@ -198,7 +200,7 @@ class WindowRun {
     state.vsyncHolds = m_synced && !m_swapWatch.SwapsDoNotWait();
     const Uint32 flags = m_window ? SDL_GetWindowFlags(m_window) : 0;
     state.hidden = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
-    state.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    state.focused = m_focused;
     state.maxFps = m_options.maxFps;
     const double cap = ChooseFrameCap(state);
     if (cap == m_pacer.MaxFps()) return;
@@ -206,10 +208,10 @@ class WindowRun {
     const char* why = state.hidden    ? " while the window is hidden"
                       : !state.focused ? " while the window is in the background"
                                        : "";
-    if (cap > 0)
-      Log::Info("frame rate capped at " + std::to_string(int(cap)) + " per second" + why, "window");
-    else
-      Log::Info("frame rate paced by vertical sync", "window");
+    const std::string line = cap > 0 ? "frame rate capped at " + std::to_string(int(cap)) + " per second" + why
+                                     : std::string("frame rate paced by vertical sync");
+    // Each state is told once: switching windows back and forth does not fill the log.
+    if (m_pacingLogged.insert(line).second) Log::Info(line, "window");
   }
 
   // Draws the last frame again into the back buffer and writes it as a PNG.
@@ -320,6 +322,8 @@ class WindowRun {
         case SDL_QUIT: m_closed = true; break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closed = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_focused = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_focused = false;
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ui)
             ui->SetScreenSize(glm::vec2(e.window.data1, e.window.data2));
           break;
@@ -368,6 +372,8 @@ class WindowRun {
   SwapWatch m_swapWatch;
   bool m_synced = false;
   bool m_syncFailureLogged = false;
+  std::set<std::string> m_pacingLogged;
+  bool m_focused = true;  // until the desktop says otherwise: a new window is taken to be in front
   Uint64 m_lastSwap = 0;
   CursorState m_cursor;
   bool m_cursorApplied = false;
