@@ -121,10 +121,10 @@ const UiFontFile* ReadFontFile(const std::string& path) {
 
 }  // namespace
 
-const UiFontChain& UiFontChainFor(int style) {
+const UiFontChain& UiFontChainFor(int style, bool withFallbacks) {
   static std::array<UiFontChain, 4> chains;
-  static std::once_flag loaded;
-  std::call_once(loaded, [] {
+  static std::once_flag latinLoaded, fallbacksLoaded;
+  std::call_once(latinLoaded, [] {
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
     const char* latinFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
                                  "DejaVuSans-BoldOblique.ttf"};
@@ -137,22 +137,26 @@ const UiFontChain& UiFontChainFor(int style) {
     // Without a bold italic face the bold one stands in (as the window draws it).
     if (!chains[3].latinStyled && chains[1].latinStyled) chains[3].latin = chains[1].latin;
     if (!regular) Log::Warning("UI font: no DejaVu Sans in " + dejavu + ", text is drawn with a built-in font", "ui");
-    for (const UiFallbackGroup& group : UiFallbackGroups()) {
-      const UiFontFile* regularFile = nullptr;
-      for (int s = 0; s < 4; ++s) {
-        const UiFontFile* file = nullptr;
-        const std::string path = FirstExistingPath(group.paths[s], FileExists);
-        if (!path.empty()) file = ReadFontFile(path);
-        if (s == 0) regularFile = file;
-        if (!file) file = regularFile;
-        if (file) chains[size_t(s)].fallbacks.push_back({file, group.scale});
-      }
-      if (!regularFile)
-        Log::Warning("UI font: no font for " + group.script + " (looked for " + group.paths[0].front() +
-                         " and others): those characters show as question marks",
-                     "ui");
-    }
   });
+  // The fallbacks are read the first time a character beyond the Latin faces is asked for.
+  if (withFallbacks)
+    std::call_once(fallbacksLoaded, [] {
+      for (const UiFallbackGroup& group : UiFallbackGroups()) {
+        const UiFontFile* regularFile = nullptr;
+        for (int s = 0; s < 4; ++s) {
+          const UiFontFile* file = nullptr;
+          const std::string path = FirstExistingPath(group.paths[s], FileExists);
+          if (!path.empty()) file = ReadFontFile(path);
+          if (s == 0) regularFile = file;
+          if (!file) file = regularFile;
+          if (file) chains[size_t(s)].fallbacks.push_back({file, group.scale});
+        }
+        if (!regularFile)
+          Log::Warning("UI font: no font for " + group.script + " (looked for " + group.paths[0].front() +
+                           " and others): those characters show as question marks",
+                       "ui");
+      }
+    });
   return chains[size_t(std::clamp(style, 0, 3))];
 }
 

@@ -60,8 +60,9 @@ struct UiFontChain {
   bool latinStyled = false;                ///< the Latin face really is the style asked for
   std::vector<UiFontFallback> fallbacks;   ///< Thai, CJK, symbols: the first that has a glyph draws it
 };
-/// The chain of a style (0..3, see UiFontStyleIndex); read from disk on first use.
-const UiFontChain& UiFontChainFor(int style);
+/// The chain of a style (0..3, see UiFontStyleIndex), read from disk on first use; without withFallbacks only its
+/// Latin face is sure to be there (the fallback files are read the first time they are asked for).
+const UiFontChain& UiFontChainFor(int style, bool withFallbacks = true);
 
 /// One group of fallback font files: a script and the paths tried for it, best first.
 struct UiFallbackGroup {

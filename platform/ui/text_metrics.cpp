@@ -10,7 +10,8 @@
 namespace veloria {
 
 float MeasureWithFontFiles(std::string_view text, float size, bool bold, bool italic) {
-  const UiFontChain& chain = UiFontChainFor(UiFontStyleIndex(bold, italic));
+  const int style = UiFontStyleIndex(bold, italic);
+  const UiFontChain& chain = UiFontChainFor(style, false);
   if (!chain.latin) return float(Utf8Length(text)) * size * 0.5f;
   float width = 0;
   for (size_t i = 0; i < text.size();) {
@@ -18,14 +19,15 @@ float MeasureWithFontFiles(std::string_view text, float size, bool bold, bool it
     const UiFontFile* file = nullptr;
     float scale = 1;
     if (chain.latin->HasGlyph(cp)) file = chain.latin;
-    for (const UiFontFallback& fallback : chain.fallbacks)
-      if (!file && fallback.file->HasGlyph(cp)) file = fallback.file, scale = fallback.scale;
+    if (!file)
+      for (const UiFontFallback& fallback : UiFontChainFor(style).fallbacks)
+        if (!file && fallback.file->HasGlyph(cp)) file = fallback.file, scale = fallback.scale;
     // A character no file has is drawn as a question mark.
     if (!file) file = chain.latin, cp = cp >= 0x20 ? '?' : cp;
     width += file->Advance(cp, size * scale);
   }
   // The window imitates a missing bold face by drawing twice, a pixel apart.
-  if (bold && !UiFontChainFor(UiFontStyleIndex(true, false)).latinStyled) width += 1;
+  if (bold && !UiFontChainFor(UiFontStyleIndex(true, false), false).latinStyled) width += 1;
   return width;
 }
 
