@@ -1,17 +1,22 @@
 // Drawing the laid-out widgets through Dear ImGui: one transparent full-screen window whose draw list receives
 // rects, rich text laid out with the fonts' metrics, text fields with caret and selection, raw images and sprites
 // as OpenGL textures, and the round touch controls. It draws only while an ImGui frame is open (a window
-// backend's frame); headless it does nothing.
+// backend's frame); headless it does nothing. The font atlas holds the Latin set from the start and grows, between
+// frames, with the other characters drawn (Thai, Hangul, kana, ideographs, emoji), so that it stays small.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
+#include <chrono>
+#include <set>
 
+#include "platform/core/log.h"
+#include "platform/ui/font_sources.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_system.h"
@@ -31,6 +36,48 @@ struct UiFonts {
 };
 UiFonts g_fonts;
 
+// The Latin set every face holds from the start; other characters join the atlas once they are drawn.
+const std::vector<std::pair<uint32_t, uint32_t>> kLatinRanges = {
+    {0x0020, 0x017F}, {0x2010, 0x205E}, {0x20AC, 0x20AC}, {0x2190, 0x2199}, {0x25A0, 0x25CF}, {0x2600, 0x266F},
+    {0x2713, 0x2717}};
+constexpr float kAtlasPixels = 28;
+
+// What the atlas holds beyond the Latin set, and what was drawn since it was last built, per face built (regular,
+// bold, italic, bold italic): a character joins only the faces it is drawn in.
+struct AtlasState {
+  bool loaded = false;
+  std::array<ImFont*, 4> faces{};                 // the faces of the last build (nullptr: not built)
+  std::array<std::set<uint32_t>, 4> requested;    // code points asked for so far, those that no font has as well
+  std::array<std::set<uint32_t>, 4> pending;      // drawn without a glyph since the last build
+  std::array<std::vector<ImWchar>, 4> ranges;     // the ranges of the last build (read while building)
+  WideCodePointMap wide;                          // emoji beyond 16 bits and their private-use stand-ins
+};
+AtlasState g_atlas;
+
+bool AnyFontHas(uint32_t cp) {
+  const UiFontChain& chain = UiFontChainFor(0);
+  if (chain.latin && chain.latin->HasGlyph(cp)) return true;
+  return std::any_of(chain.fallbacks.begin(), chain.fallbacks.end(),
+                     [&](const UiFontFallback& f) { return f.file->HasGlyph(cp); });
+}
+
+// The text as the atlas knows it (emoji on their stand-ins); characters the face has no glyph for yet are noted
+// for the next build.
+std::string_view ForAtlas(std::string_view text, ImFont* font, std::string& buffer) {
+  size_t face = 0;
+  while (face < 3 && g_atlas.faces[face] != font) ++face;
+  if (g_atlas.faces[face] != font) face = 0;
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (!g_atlas.loaded || std::all_of(text.begin(), text.end(), ascii)) return text;
+  const std::string_view out = g_atlas.wide.Replace(text, buffer, AnyFontHas);
+  for (size_t i = 0; i < out.size();) {
+    const uint32_t cp = DecodeUtf8(out, i);
+    if (cp < 0x80 || cp > 0xFFFF || g_atlas.requested[face].count(cp)) continue;
+    if (!font->FindGlyphNoFallback(ImWchar(cp))) g_atlas.pending[face].insert(cp);
+  }
+  return out;
+}
+
 ImFont* FaceFor(bool bold, bool italic) {
   if (!g_fonts.regular) return ImGui::GetFont();
   if (bold && italic) return g_fonts.boldItalic;
@@ -41,9 +88,110 @@ ImFont* FaceFor(bool bold, bool italic) {
 
 float Measure(std::string_view text, float size, bool bold, bool italic) {
   ImFont* font = FaceFor(bold, italic);
+  std::string buffer;
+  text = ForAtlas(text, font, buffer);
   float w = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
   if (bold && !g_fonts.realBold) w += 1;
   return w;
+}
+
+// Builds the atlas: DejaVu Sans in each style it is installed in, each with the Thai, CJK and symbol fallbacks
+// merged behind it over the face's ranges (the first file that has a glyph gives it), and the emoji the face
+// draws in rects of their own.
+void BuildAtlas() {
+  const auto start = std::chrono::steady_clock::now();
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  g_fonts = UiFonts{};
+  g_atlas.faces = {};
+  const UiFontChain& regularChain = UiFontChainFor(0);
+  if (!regularChain.latin) {
+    g_fonts.regular = io.Fonts->AddFontDefault();
+    g_fonts.bold = g_fonts.italic = g_fonts.boldItalic = g_fonts.regular;
+    io.FontDefault = g_fonts.regular;
+    return;
+  }
+
+  struct Emoji {
+    ImFont* font;
+    ImWchar standIn;
+    int rect;
+    UiGlyphBitmap bitmap;
+  };
+  std::vector<Emoji> emoji;
+  auto addFace = [&](int style) -> ImFont* {
+    const UiFontChain& chain = UiFontChainFor(style);
+    const std::set<uint32_t>& requested = g_atlas.requested[size_t(style)];
+    std::set<uint32_t> inRanges;
+    for (uint32_t cp : requested)
+      if (cp < 0xE000 || cp > 0xF8FF) inRanges.insert(cp);
+    const std::vector<uint16_t> ranges = BuildGlyphRanges(kLatinRanges, inRanges);
+    std::vector<ImWchar>& faceRanges = g_atlas.ranges[size_t(style)];
+    faceRanges.assign(ranges.begin(), ranges.end());
+    ImFontConfig config;
+    config.OversampleH = 2;
+    config.OversampleV = 1;
+    config.FontDataOwnedByAtlas = false;
+    auto* data = const_cast<unsigned char*>(chain.latin->bytes.data());
+    ImFont* font = io.Fonts->AddFontFromMemoryTTF(data, int(chain.latin->bytes.size()), kAtlasPixels, &config,
+                                                  faceRanges.data());
+    g_atlas.faces[size_t(style)] = font;
+    for (const UiFontFallback& fallback : chain.fallbacks) {
+      ImFontConfig merge;
+      merge.MergeMode = true;
+      merge.OversampleH = 1;  // the large scripts keep the atlas small; their strokes need no sub-pixel steps
+      merge.OversampleV = 1;
+      merge.FontDataOwnedByAtlas = false;
+      const std::vector<unsigned char>& bytes = fallback.file->bytes;
+      io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()),
+                                     kAtlasPixels * fallback.scale, &merge, faceRanges.data());
+    }
+    for (const auto& [wide, standIn] : g_atlas.wide.Entries()) {
+      if (!requested.count(standIn)) continue;
+      const UiFontFile* file = chain.latin->HasGlyph(wide) ? chain.latin : nullptr;
+      float scale = 1;
+      for (const UiFontFallback& fallback : chain.fallbacks)
+        if (!file && fallback.file->HasGlyph(wide)) file = fallback.file, scale = fallback.scale;
+      if (!file) continue;
+      UiGlyphBitmap bitmap = RasterizeGlyph(*file, wide, kAtlasPixels * scale);
+      const int rect = io.Fonts->AddCustomRectFontGlyph(font, ImWchar(standIn), std::max(1, bitmap.width),
+                                                        std::max(1, bitmap.height), bitmap.advance,
+                                                        ImVec2(float(bitmap.left), 0));
+      emoji.push_back({font, ImWchar(standIn), rect, std::move(bitmap)});
+    }
+    return font;
+  };
+  g_fonts.regular = addFace(0);
+  const bool realBold = UiFontChainFor(1).latinStyled, realItalic = UiFontChainFor(2).latinStyled;
+  g_fonts.realBold = realBold;
+  g_fonts.realItalic = realItalic;
+  g_fonts.bold = realBold ? addFace(1) : g_fonts.regular;
+  g_fonts.italic = realItalic ? addFace(2) : g_fonts.regular;
+  g_fonts.boldItalic = UiFontChainFor(3).latinStyled && realBold && realItalic ? addFace(3) : g_fonts.bold;
+  io.FontDefault = g_fonts.regular;
+  if (!io.Fonts->Build()) Log::Warning("UI font atlas: the fonts could not be built", "ui");
+
+  // The emoji's pixels go into their rects, and their glyphs hang from the line's top like the others.
+  unsigned char* pixels = io.Fonts->TexPixelsAlpha8;
+  for (const Emoji& e : emoji) {
+    const ImFontAtlasCustomRect* rect = io.Fonts->GetCustomRectByIndex(e.rect);
+    if (!rect || !pixels) continue;
+    for (int y = 0; y < e.bitmap.height; ++y)
+      std::copy_n(e.bitmap.coverage.data() + size_t(y) * size_t(e.bitmap.width), e.bitmap.width,
+                  pixels + size_t(rect->Y + y) * size_t(io.Fonts->TexWidth) + rect->X);
+    for (ImFontGlyph& glyph : e.font->Glyphs)
+      if (glyph.Codepoint == e.standIn) {
+        glyph.Y0 = std::round(e.font->Ascent) + float(e.bitmap.top);
+        glyph.Y1 = glyph.Y0 + float(e.bitmap.height);
+      }
+  }
+  size_t glyphs = 0;
+  for (ImFont* font : io.Fonts->Fonts) glyphs += size_t(font->Glyphs.Size);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  Log::Info("UI font atlas: " + std::to_string(io.Fonts->TexWidth) + "x" + std::to_string(io.Fonts->TexHeight) +
+                " pixels, " + std::to_string(glyphs) + " glyphs in " + std::to_string(io.Fonts->Fonts.Size) +
+                " faces, built in " + std::to_string(int(std::lround(ms))) + " ms",
+            "ui");
 }
 
 ImU32 Color(const glm::vec4& c, float alpha) {
@@ -60,6 +208,8 @@ struct ScreenMap {
 
 void DrawText(ImDrawList* dl, ImVec2 pos, std::string_view text, float size, bool bold, bool italic, ImU32 color) {
   ImFont* font = FaceFor(bold, italic);
+  std::string buffer;
+  text = ForAtlas(text, font, buffer);
   const int firstVertex = dl->VtxBuffer.Size;
   dl->AddText(font, size, pos, color, text.data(), text.data() + text.size());
   if (bold && !g_fonts.realBold) dl->AddText(font, size, ImVec2(pos.x + 1, pos.y), color, text.data(), text.data() + text.size());
@@ -151,41 +301,35 @@ void DrawTouchControl(ImDrawList* dl, const ScreenMap& map, const TouchControl& 
 }  // namespace
 
 void UiSystem::LoadFonts() {
-  g_fonts = UiFonts{};
-  ImGuiIO& io = ImGui::GetIO();
-  static const ImWchar ranges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0x2190, 0x2199,
-                                   0x25A0, 0x25CF, 0x2600, 0x266F, 0x2713, 0x2717, 0};
-  const std::filesystem::path dir = "/usr/share/fonts/truetype/dejavu";
-  ImFontConfig config;
-  config.OversampleH = 2;
-  config.OversampleV = 1;
-  auto load = [&](const char* file) -> ImFont* {
-    const std::filesystem::path path = dir / file;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return nullptr;
-    return io.Fonts->AddFontFromFileTTF(path.c_str(), 28, &config, ranges);
-  };
-  g_fonts.regular = load("DejaVuSans.ttf");
-  if (!g_fonts.regular) {
-    g_fonts.regular = io.Fonts->AddFontDefault();
-    g_fonts.bold = g_fonts.italic = g_fonts.boldItalic = g_fonts.regular;
-    io.FontDefault = g_fonts.regular;
-    return;
-  }
-  ImFont* bold = load("DejaVuSans-Bold.ttf");
-  ImFont* italic = load("DejaVuSans-Oblique.ttf");
-  ImFont* boldItalic = load("DejaVuSans-BoldOblique.ttf");
-  g_fonts.realBold = bold != nullptr;
-  g_fonts.realItalic = italic != nullptr;
-  g_fonts.bold = bold ? bold : g_fonts.regular;
-  g_fonts.italic = italic ? italic : g_fonts.regular;
-  g_fonts.boldItalic = boldItalic ? boldItalic : g_fonts.bold;
-  io.FontDefault = g_fonts.regular;
+  g_atlas = AtlasState{};
+  // Without DejaVu Sans the built-in font draws Latin only, and the atlas does not grow.
+  g_atlas.loaded = UiFontChainFor(0).latin != nullptr;
+  BuildAtlas();
+  if (!g_atlas.loaded) return;
   // Labels measure with the drawing fonts once the atlas is built, until then with the same font files.
   SetUiTextMeasure([](std::string_view text, float size, bool bold, bool italic) {
     if (!g_fonts.regular || !g_fonts.regular->IsLoaded()) return MeasureWithFontFiles(text, size, bold, italic);
     return Measure(text, size, bold, italic);
   });
+}
+
+void UiSystem::DrawOverlayText(glm::vec2 topLeft, std::string_view text, float size, const glm::vec4& color) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || !context->WithinFrameScope) return;
+  DrawText(ImGui::GetForegroundDrawList(), ImVec2(topLeft.x, topLeft.y), text, size, false, false, Color(color, 1));
+}
+
+bool UiSystem::UpdateFontAtlas() {
+  if (!g_atlas.loaded) return false;
+  bool grew = false;
+  for (size_t face = 0; face < 4; ++face) {
+    grew = grew || !g_atlas.pending[face].empty();
+    g_atlas.requested[face].insert(g_atlas.pending[face].begin(), g_atlas.pending[face].end());
+    g_atlas.pending[face].clear();
+  }
+  if (!grew) return false;
+  BuildAtlas();
+  return true;
 }
 
 unsigned UiSystem::SpriteTexture(const Sprite& sprite) {
@@ -221,6 +365,7 @@ void UiSystem::ReleaseDeviceObjects() {
   for (auto& [key, texture] : m_device->spriteTextures) glDeleteTextures(1, &texture.id);
   m_device.reset();
   g_fonts = UiFonts{};
+  g_atlas = AtlasState{};
   SetUiTextMeasure({});
 }
 

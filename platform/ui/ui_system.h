@@ -80,8 +80,14 @@ class UiSystem : public EngineSystem {
   /// Sets the clipboard (nullptr: back to the memory clipboard).
   void SetClipboard(Clipboard* clipboard) { m_clipboard = clipboard; }
 
-  /// Loads the UI fonts into the current Dear ImGui context (window backends, before the font atlas is built).
+  /// Loads the UI fonts into the current Dear ImGui context and builds its font atlas (window backends).
   static void LoadFonts();
+  /// Adds the characters drawn without a glyph since the last call to the font atlas (between frames); true
+  /// when the atlas was built again and its texture must be uploaded again.
+  static bool UpdateFontAtlas();
+  /// Draws text over everything in the open Dear ImGui frame (window overlays), in the UI font with its fallbacks;
+  /// position in screen pixels from the top left.
+  static void DrawOverlayText(glm::vec2 topLeft, std::string_view text, float size, const glm::vec4& color);
   /// Frees what drawing holds on the graphics device (window backends, before the GL context goes).
   void ReleaseDeviceObjects();
 

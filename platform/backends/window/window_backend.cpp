@@ -1,6 +1,7 @@
 // The window loop: SDL2 events into the input map and the UI system, one ImGui frame around every world step,
-// the OpenGL draw and swap, the pointer lock the game asks for, the frame-rate cap, screenshots read back from
-// the frame buffer, and the screenshot script command.
+// the OpenGL draw and swap, the pointer lock the game asks for, the frame pacing (vertical sync when it really
+// waits, else a cap; less in the background), screenshots read back from the frame buffer, and the screenshot
+// script command.
 #define GL_GLEXT_PROTOTYPES
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/backends/headless/script.h"
@@ -23,6 +26,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/speech/speech_services.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/ui_system.h"
 
 namespace veloria {
@@ -83,13 +87,12 @@ class WindowRun {
       return false;
     }
     SDL_GL_MakeCurrent(m_window, m_gl);
-    const bool synced = SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) == 0 && m_options.vsync;
-    if (m_options.vsync && !synced)
+    m_synced = SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) == 0 && m_options.vsync;
+    if (m_options.vsync && !m_synced)
       Log::Warning(std::string("vertical sync is not available: ") + SDL_GetError(), "window");
-    if (!synced && m_options.maxFps > 0) {
-      m_pacer.SetMaxFps(m_options.maxFps);
-      Log::Info("frame rate capped at " + std::to_string(m_options.maxFps) + " per second", "window");
-    }
+    SDL_DisplayMode mode{};
+    m_swapWatch = SwapWatch(SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0);
+    UpdatePacing();
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               "window");
@@ -161,6 +164,10 @@ class WindowRun {
       render->SetViewportSize(w, h);
     }
     ApplyCursor();
+    if (m_world.Services().ui && UiSystem::UpdateFontAtlas()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -171,7 +178,40 @@ class WindowRun {
     Render();
     SDL_GL_SwapWindow(m_window);
     m_rendered = true;
+    // While vertical sync alone paces the loop, the time between swaps shows whether it really waits.
+    const Uint64 swapped = SDL_GetPerformanceCounter();
+    if (m_synced && m_pacer.MaxFps() <= 0 && m_lastSwap != 0)
+      m_swapWatch.AddInterval(double(swapped - m_lastSwap) / double(SDL_GetPerformanceFrequency()));
+    m_lastSwap = swapped;
+    UpdatePacing();
     m_pacer.Wait();
+    if (m_pacer.MaxFps() > 0) m_lastSwap = 0;  // a paced frame's interval says nothing about the sync
+  }
+
+  // The frame cap for the window's state: none while vertical sync holds the frames, the asked-for cap when it
+  // does not, less in the background and when hidden.
+  void UpdatePacing() {
+    if (m_synced && m_swapWatch.SwapsDoNotWait() && !m_syncFailureLogged) {
+      Log::Warning("vertical sync is set but the swaps do not wait for the display: pacing the frames instead",
+                   "window");
+      m_syncFailureLogged = true;
+    }
+    PacingState state;
+    state.vsyncHolds = m_synced && !m_swapWatch.SwapsDoNotWait();
+    const Uint32 flags = m_window ? SDL_GetWindowFlags(m_window) : 0;
+    state.hidden = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    state.focused = m_focused;
+    state.maxFps = m_options.maxFps;
+    const double cap = ChooseFrameCap(state);
+    if (cap == m_pacer.MaxFps()) return;
+    m_pacer.SetMaxFps(cap);
+    const char* why = state.hidden    ? " while the window is hidden"
+                      : !state.focused ? " while the window is in the background"
+                                       : "";
+    const std::string line = cap > 0 ? "frame rate capped at " + std::to_string(int(cap)) + " per second" + why
+                                     : std::string("frame rate paced by vertical sync");
+    // Each state is told once: switching windows back and forth does not fill the log.
+    if (m_pacingLogged.insert(line).second) Log::Info(line, "window");
   }
 
   // Draws the last frame again into the back buffer and writes it as a PNG.
@@ -197,14 +237,17 @@ class WindowRun {
     ImDrawList* draw = ImGui::GetForegroundDrawList();
     draw->AddRectFilled(ImVec2(0, 0), size, IM_COL32(0, 0, 0, 110));
     const std::string prompt = speech->PopupPrompt().empty() ? "Listening..." : speech->PopupPrompt();
-    const ImVec2 text = ImGui::CalcTextSize(prompt.c_str());
+    // The prompt may be in any of the companion's languages: the UI font's fallbacks draw it.
+    const float textSize = ImGui::GetFontSize();
+    const ImVec2 text(MeasureUiText(prompt, textSize, false, false), textSize);
     const ImVec2 centre(size.x * 0.5f, size.y * 0.5f);
     const float w = std::max(text.x + 80, 260.f), h = text.y + 90;
     const ImVec2 a(centre.x - w / 2, centre.y - h / 2), b(centre.x + w / 2, centre.y + h / 2);
     draw->AddRectFilled(a, b, IM_COL32(245, 245, 250, 240), 12);
     const float pulse = 0.5f + 0.5f * std::sin(float(ImGui::GetTime()) * 4);
     draw->AddCircleFilled(ImVec2(centre.x, a.y + 30), 10 + 4 * pulse, IM_COL32(220, 60, 70, 255));
-    draw->AddText(ImVec2(centre.x - text.x / 2, a.y + 55), IM_COL32(30, 30, 40, 255), prompt.c_str());
+    UiSystem::DrawOverlayText(glm::vec2(centre.x - text.x / 2, a.y + 55), prompt, textSize,
+                              glm::vec4(30 / 255.f, 30 / 255.f, 40 / 255.f, 1));
   }
 
   void Render() {
@@ -279,6 +322,8 @@ class WindowRun {
         case SDL_QUIT: m_closed = true; break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closed = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_focused = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_focused = false;
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ui)
             ui->SetScreenSize(glm::vec2(e.window.data1, e.window.data2));
           break;
@@ -324,6 +369,12 @@ class WindowRun {
   bool m_typing = true;  // SDL starts with text input on
   Uint64 m_last = 0;
   FramePacer m_pacer;
+  SwapWatch m_swapWatch;
+  bool m_synced = false;
+  bool m_syncFailureLogged = false;
+  std::set<std::string> m_pacingLogged;
+  bool m_focused = true;  // until the desktop says otherwise: a new window is taken to be in front
+  Uint64 m_lastSwap = 0;
   CursorState m_cursor;
   bool m_cursorApplied = false;
   SdlControllers m_controllers{m_world.input()};
