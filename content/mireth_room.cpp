@@ -34,6 +34,7 @@
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
 #include "survival/player/creatures.h"
+#include "wardrobe/buying_consumables.h"
 #include "wardrobe/outfit_buttons.h"
 
 namespace veloria {
@@ -692,13 +693,8 @@ MirethRoom BuildMirethRoom(World& world, bool navigation) {
 }
 
 int StoredOutfit(KeyValueStore* store) {
-  if (!store || !store->HasKey(kSelectClothesKey)) return 0;
-  const int64_t stored = store->KindOf(kSelectClothesKey) == StoreKind::Int ? store->GetInt(kSelectClothesKey, 0) : -1;
-  if (stored >= 0 && stored < kOutfitCount) return int(stored);
-  // A choice that names no outfit would leave her with none at all; she wears A and the stored value is kept.
-  Log::Warning(std::string("the stored ") + kSelectClothesKey + " is not an outfit (0 to 20); outfit A is shown",
-               "companion");
-  return 0;
+  // The scenes she stands in carry the coin controller, which reads the same value and says when it is bad.
+  return ReadSelectedOutfit(store, /*quiet=*/true);
 }
 
 void AddMirethStates(Animator& animator) {

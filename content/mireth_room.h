@@ -42,8 +42,8 @@ constexpr int kMirethLayer = 8;
 /// is set, the navigation surface over its floor.
 MirethRoom BuildMirethRoom(World& world, bool navigation = true);
 
-/// The outfit the store holds under "selectClothes" (0..20); 0 when it is absent, and 0 with a warning when it
-/// is not an integer of that range (the stored value is left as it is).
+/// The outfit the store holds under "selectClothes" (0..20); 0 when it is absent or not an integer of that range
+/// (the stored value is left as it is, and the scene's coin controller says it is bad).
 int StoredOutfit(KeyValueStore* store);
 
 /// Mireth as the companion scenes show her.

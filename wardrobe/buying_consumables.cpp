@@ -28,14 +28,15 @@ void SetShown(Ref<Button>& button, bool shown) {
 
 Ref<BuyingConsumables> BuyingConsumables::instance;
 
-int ReadSelectedOutfit(const KeyValueStore* store) {
+int ReadSelectedOutfit(const KeyValueStore* store, bool quiet) {
   if (!store || !store->HasKey(kSelectClothesKey)) return 0;
   if (store->KindOf(kSelectClothesKey) == StoreKind::Int) {
     const int64_t stored = store->GetInt(kSelectClothesKey, 0);
     if (stored >= 0 && stored < kOutfitCount) return static_cast<int>(stored);
   }
-  Log::Warning(std::string("the stored ") + kSelectClothesKey + " is not an outfit (0 to 20); outfit A is worn",
-               "wardrobe");
+  if (!quiet)
+    Log::Warning(std::string("the stored ") + kSelectClothesKey + " is not an outfit (0 to 20); outfit A is worn",
+                 "wardrobe");
   return 0;
 }
 

@@ -127,5 +127,6 @@ class BuyingConsumables : public veloria::Behaviour {
   mutable bool m_badCoinsLogged = false;
 };
 
-/// Reads the stored outfit: 0 when missing; A (0), with a log line, when it is not a whole number from 0 to 20.
-int ReadSelectedOutfit(const veloria::KeyValueStore* store);
+/// Reads the stored outfit: 0 when missing; A (0) when it is not a whole number from 0 to 20, with a log line
+/// unless `quiet` (a second reader in the same scene, whose coin controller says it already).
+int ReadSelectedOutfit(const veloria::KeyValueStore* store, bool quiet = false);
