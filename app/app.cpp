@@ -119,6 +119,8 @@ int RunMain(int argc, const char* const* argv) {
   }
 
   UiSystem ui(world);
+  // Headless, the screen has the window's size, so that layouts can be checked at any size.
+  if (headless) ui.SetScreenSize(glm::vec2(settings.GetInt("window_width", 1280), settings.GetInt("window_height", 720)));
   TweenSystem tweens(world);
   PaintSystem painting(world);
   RenderSystem rendering(world);
