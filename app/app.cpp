@@ -49,6 +49,9 @@ int RunMain(int argc, const char* const* argv) {
   }
 
   const bool headless = cl->headless || !DisplayAvailable();
+  // Asked for a window but none can open: one line says so, so that a run without a display is not a mystery.
+  if (!cl->headless && headless)
+    std::cerr << "veloria: running headless: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n";
   Log::SetEchoToStderr(true);
 
   Settings settings;

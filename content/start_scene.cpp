@@ -102,7 +102,7 @@ VELORIA_SCENE("Start") {
                                     "https://api.openai.com or http://127.0.0.1:8080");
   TextInput& sttUrl = column.Field("SttBaseUrlLabel", "Speech-to-text service address", "SttBaseUrl",
                                    "https://api.openai.com");
-  column.Text("AddressHint", "Addresses are saved in your settings file; requests go to the address plus /v1/...", 14,
+  column.Text("AddressHint", "Saved in your settings file; requests go to the address plus /v1/...", 14,
               22, TextAlign::Left, {0.65f, 0.65f, 0.75f, 1});
   Label& message = column.Text("StartMessage", "", 15, 40, TextAlign::Left, {1.0f, 0.85f, 0.55f, 1});
 
