@@ -9,6 +9,7 @@
 #include "companion/lip_sync.h"
 #include "companion/mic_recorder.h"
 #include "companion/profile.h"
+#include "platform/audio/microphone.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/settings.h"
@@ -186,14 +187,16 @@ void AIManager::Setting(std::string code) {
   tts.SetRate(rate);
 }
 
-// Whether the microphone the device services listen to offers a capture device at all.
-bool AIManager::HasCaptureDevice() const {
-  SpeechServices* speech = GetWorld().Services().speech;
-  return !speech || !speech->GetMicrophone().Devices().empty();
+// Whether a microphone offers a capture device at all: the one device recognition listens to, or the one the
+// recorder captures from (unknown counts as present).
+bool AIManager::HasCaptureDevice(bool forRecognition) const {
+  Services& services = GetWorld().Services();
+  if (forRecognition) return !services.speech || !services.speech->GetMicrophone().Devices().empty();
+  return !services.audio || !services.audio->Mic().Devices().empty();
 }
 
 void AIManager::StartRecording() {
-  if (!HasCaptureDevice()) {
+  if (!HasCaptureDevice(true)) {
     Log::Warning("there is no capture device to listen with");
     UpdateStatusText(kNoMicrophoneText);
     return;
@@ -227,7 +230,7 @@ void AIManager::ToggleRecording() {
     PlayClickSound();
     SetListening(recorder->IsRecording());
     if (!recorder->IsRecording())
-      UpdateStatusText(HasCaptureDevice() ? "The microphone could not start" : kNoMicrophoneText);
+      UpdateStatusText(HasCaptureDevice(false) ? "The microphone could not start" : kNoMicrophoneText);
   }
 }
 

@@ -168,7 +168,7 @@ class AIManager : public veloria::Behaviour {
   void SendChat(const GTPChatQueue& lines, std::shared_ptr<ZuDB> record);
   veloria::SpeechRecognizer* Recognizer();
   MicRecorder* Recorder() const;
-  bool HasCaptureDevice() const;
+  bool HasCaptureDevice(bool forRecognition) const;
   void TintLanguageButtons(const std::string& code);
 
   std::string m_recognitionLanguage = "en-US";

@@ -381,7 +381,7 @@ VELORIA_SCENE("Veloria") {
   // The log console at the top left, above Mireth's room: light text on a dark, nearly opaque backdrop.
   SceneObject& console = world.CreateObject("ZuConsole", &canvas);
   console.AddComponent<RectPlacement>().Place({0, 1}, {kMargin, -kMargin}, {kConsoleWidth, kConsoleHeight});
-  AddPanel(console, {0.03f, 0.03f, 0.06f, 0.94f}, 8);
+  AddPanel(console, {0.03f, 0.03f, 0.06f, 0.96f}, 8);
   SceneObject& consoleView = world.CreateObject("ZuConsoleView", &console);
   Inset(consoleView.AddComponent<RectPlacement>(), 8, 8, 6, 6);
   ScrollView& consoleScroll = consoleView.AddComponent<ScrollView>([](ScrollView& v) {

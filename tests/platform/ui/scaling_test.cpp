@@ -294,7 +294,9 @@ TEST_F(ScalingTest, ReturnSubmitsAFieldAndOtherWaysOfEndingDoNot) {
     EXPECT_EQ(ended, 1) << c.key;
     EXPECT_FALSE(field.IsFocused()) << c.key;
     EXPECT_EQ(submitted.size(), c.submits ? 1u : 0u) << c.key;
-    if (c.submits && !submitted.empty()) EXPECT_EQ(submitted[0], field.text) << c.key;
+    if (c.submits && !submitted.empty()) {
+      EXPECT_EQ(submitted[0], field.text) << c.key;
+    }
     field.SetText("");
   }
   // Losing the focus ends the edit without submitting.
