@@ -163,7 +163,7 @@ std::string Trimmed(const std::string& text) {
 }
 }  // namespace
 
-StartScene::StartScene() : openWebPage(OpenWebPage) {}
+StartScene::StartScene() : openWebPage(OpenWebPageWatched) {}
 
 void StartScene::OnStart() {
   KeyValueStore* store = GetWorld().Services().store;
@@ -178,7 +178,10 @@ void StartScene::OnStart() {
   // The desktop has no advertising network to set up; interstitials are only requested where they are shown.
 }
 
-void StartScene::OnFrame() { UpdateMask(); }
+void StartScene::OnFrame() {
+  UpdateMask();
+  if (m_pageOpening) CheckPageOpening();
+}
 
 // A key shows as stars with at most its last four characters in the clear (fewer for short texts); the
 // "your api" hint is not a key and shows as it is.
@@ -205,12 +208,20 @@ void StartScene::ShowMessage(const std::string& text) {
 }
 
 void StartScene::OnOpenAI() {
-  if (!openWebPage || !openWebPage(kKeyPageUrl, GetWorld().Services().headless)) {
+  m_pageOpening = openWebPage ? openWebPage(kKeyPageUrl, GetWorld().Services().headless) : nullptr;
+  ShowMessage(std::string("Opening ") + kKeyPageUrl + " in your browser");
+  CheckPageOpening();
+}
+
+// Once the opener has given up, the player is told where to go instead.
+void StartScene::CheckPageOpening() {
+  const WebPageState state = m_pageOpening ? m_pageOpening->load() : WebPageState::Failed;
+  if (state == WebPageState::Pending) return;
+  m_pageOpening.reset();
+  if (state == WebPageState::Failed) {
     Log::Warning(std::string("could not open the key page ") + kKeyPageUrl);
     ShowMessage(std::string("Could not open a browser: visit ") + kKeyPageUrl + " to make a key");
-    return;
   }
-  ShowMessage(std::string("Opening ") + kKeyPageUrl + " in your browser");
 }
 
 std::string StartScene::AddressProblem(const std::string& address) {

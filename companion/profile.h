@@ -12,6 +12,7 @@
 
 #include "platform/audio/clip.h"
 #include "platform/core/object.h"
+#include "platform/device/device.h"
 #include "platform/ui/widgets.h"
 
 class AIManager;
@@ -125,11 +126,13 @@ class StartScene : public veloria::Behaviour {
   veloria::Ref<veloria::TextInput> sttBaseUrl;
   /// One line that tells the player what went wrong or what happens; may be absent.
   veloria::Ref<veloria::Label> message;
-  /// Opens a web page (the device's browser by default); replaced by tests.
-  std::function<bool(std::string_view url, bool headless)> openWebPage;
+  /// Opens a web page and tells later how it went (the device's browser by default); replaced by tests.
+  std::function<std::shared_ptr<const std::atomic<veloria::WebPageState>>(std::string_view url, bool headless)>
+      openWebPage;
 
   StartScene();
-  /// Opens the provider's key page in the browser; the screen stays, and says so when no browser opened.
+  /// Opens the provider's key page in the browser; the screen stays, and says so when no browser opened (at
+  /// once, or in a later frame when the opener gives up).
   void OnOpenAI();
   /// Checks the addresses (empty, or an http or https base address), saves changed ones to the settings file
   /// and the running settings, stores the field's text under "apikey" and loads "Veloria". A refused address or
@@ -148,6 +151,9 @@ class StartScene : public veloria::Behaviour {
   void UpdateMask();
   void ShowMessage(const std::string& text);
   bool SaveAddresses();
+  void CheckPageOpening();
+
+  std::shared_ptr<const std::atomic<veloria::WebPageState>> m_pageOpening;
 };
 
 /// The build time text cut to its first 20 characters.

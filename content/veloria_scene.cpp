@@ -271,7 +271,7 @@ VELORIA_SCENE("Veloria") {
 
   SceneObject& dialogPanel =
       BottomStrip(world, "DialogPanel", canvas, kMargin + kQuestionHeight + kGap, kDialogHeight, leftWidth);
-  AddPanel(dialogPanel, {0.08f, 0.07f, 0.14f, 0.90f}, 14);
+  AddPanel(dialogPanel, {0.08f, 0.07f, 0.14f, 0.94f}, 14);
   SceneObject& dialogView = world.CreateObject("DialogScroll", &dialogPanel);
   Inset(dialogView.AddComponent<RectPlacement>(), 16, 16, 12, 12 + kStatusHeight + 6);
   ScrollView& dialogScroll = dialogView.AddComponent<ScrollView>([](ScrollView& v) {
@@ -311,7 +311,7 @@ VELORIA_SCENE("Veloria") {
   SceneObject& setupPanel =
       BottomStrip(world, "SetupPanel", canvas, kMargin + kQuestionHeight + kGap + kDialogHeight + kGap, kSetupHeight,
                   leftWidth);
-  AddPanel(setupPanel, {0.30f, 0.20f, 0.08f, 0.94f}, 10);
+  AddPanel(setupPanel, {0.30f, 0.20f, 0.08f, 0.97f}, 10);
   SceneObject& setupObject = world.CreateObject("SetupLine", &setupPanel);
   Inset(setupObject.AddComponent<RectPlacement>(), 14, 14, 8, 8);
   Label& setupLine = AddLabel(setupObject, "", 15, TextAlign::Left, {1.0f, 0.90f, 0.70f, 1});
@@ -381,7 +381,7 @@ VELORIA_SCENE("Veloria") {
   // The log console at the top left, above Mireth's room: light text on a dark, nearly opaque backdrop.
   SceneObject& console = world.CreateObject("ZuConsole", &canvas);
   console.AddComponent<RectPlacement>().Place({0, 1}, {kMargin, -kMargin}, {kConsoleWidth, kConsoleHeight});
-  AddPanel(console, {0.03f, 0.03f, 0.06f, 0.96f}, 8);
+  AddPanel(console, {0.03f, 0.03f, 0.06f, 0.98f}, 8);
   SceneObject& consoleView = world.CreateObject("ZuConsoleView", &console);
   Inset(consoleView.AddComponent<RectPlacement>(), 8, 8, 6, 6);
   ScrollView& consoleScroll = consoleView.AddComponent<ScrollView>([](ScrollView& v) {
@@ -392,7 +392,7 @@ VELORIA_SCENE("Veloria") {
   SceneObject& consoleText = world.CreateObject("ZuConsoleText", &consoleView);
   consoleText.AddComponent<RectPlacement>();
   Label& consoleLabel = consoleText.AddComponent<Label>([](Label& l) {
-    l.fontSize = 13;
+    l.fontSize = 14;
     l.color = {0.90f, 0.91f, 0.95f, 1};
     l.minimumLuminance = 0.55f;
   });

@@ -109,7 +109,7 @@ class Label : public Widget {
   /// Whether the layout kept by LayoutAt covers the whole text.
   bool LayoutComplete() const { return m_layouter && m_layouter->Done(); }
   /// Bytes of text laid out per frame when a label is drawn or measured by a scroll view.
-  static constexpr size_t kLayoutBytesPerFrame = 64 * 1024;
+  static constexpr size_t kLayoutBytesPerFrame = 32 * 1024;
 
  private:
   mutable std::string m_parsedText;

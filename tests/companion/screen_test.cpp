@@ -226,22 +226,33 @@ TEST_F(StartScreenTest, ABadAddressIsRefusedWithAMessageAndNothingIsSaved) {
 
 TEST_F(StartScreenTest, GetAKeySaysWhenNoBrowserCouldBeOpened) {
   Start("");
+  const std::string opening = std::string("Opening ") + StartScene::kKeyPageUrl + " in your browser";
+  const std::string failed =
+      std::string("Could not open a browser: visit ") + StartScene::kKeyPageUrl + " to make a key";
   struct Case {
-    bool opens;
+    const char* what;
+    WebPageState atOnce;
+    WebPageState later;  // what the opener reports a frame later, when it was still running
     std::string says;
   } cases[] = {
-      {false, std::string("Could not open a browser: visit ") + StartScene::kKeyPageUrl + " to make a key"},
-      {true, std::string("Opening ") + StartScene::kKeyPageUrl + " in your browser"},
+      {"no opener could start", WebPageState::Failed, WebPageState::Failed, failed},
+      {"the opener found no browser", WebPageState::Pending, WebPageState::Failed, failed},
+      {"a browser took the page", WebPageState::Pending, WebPageState::Opened, opening},
+      {"opened at once", WebPageState::Opened, WebPageState::Opened, opening},
   };
   for (const Case& row : cases) {
+    auto state = std::make_shared<std::atomic<WebPageState>>(row.atOnce);
     std::string opened;
     screen->openWebPage = [&](std::string_view url, bool) {
       opened = std::string(url);
-      return row.opens;
+      return state;
     };
     screen->OnOpenAI();
-    EXPECT_EQ(opened, StartScene::kKeyPageUrl);
-    EXPECT_EQ(message->text, row.says);
+    EXPECT_EQ(opened, StartScene::kKeyPageUrl) << row.what;
+    EXPECT_EQ(message->text, row.atOnce == WebPageState::Failed ? failed : opening) << row.what;
+    state->store(row.later);
+    c.Frame();
+    EXPECT_EQ(message->text, row.says) << row.what;
   }
 }
 
