@@ -403,7 +403,10 @@ VELORIA_REGISTER(Label, Widget) {
   type.Property("preferredSize", ValueType::Vec2, [](const Label& l) { return Value(l.PreferredSize()); });
   type.Property("preferredWidth", ValueType::Float, [](const Label& l) { return Value(l.PreferredWidth()); });
   type.Property("preferredHeight", ValueType::Float, [](const Label& l) {
-    return Value(l.PreferredHeight(l.wrap ? l.Rect().Size().x : 0));
+    // Measured at the width the label is laid out in (a scaled canvas shows that width larger).
+    const RectPlacement* p = l.Placement();
+    const float width = p ? p->LayoutRect().Size().x : l.Rect().Size().x;
+    return Value(l.PreferredHeight(l.wrap ? width : 0));
   });
   type.Op("PreferredSize", &Label::PreferredSize);
 }
