@@ -277,7 +277,7 @@ VELORIA_SCENE("Veloria") {
   ScrollView& dialogScroll = dialogView.AddComponent<ScrollView>([](ScrollView& v) {
     v.fitContentToText = true;
     v.followEnd = true;
-    v.scrollSensitivity = 4;
+    v.scrollSensitivity = 48;  // two lines a wheel notch
   });
   SceneObject& dialogObject = world.CreateObject("DialogText", &dialogView);
   dialogObject.AddComponent<RectPlacement>();
@@ -297,7 +297,7 @@ VELORIA_SCENE("Veloria") {
   });
   ScrollView& statusScroll = statusView.AddComponent<ScrollView>([](ScrollView& v) {
     v.fitContentToText = true;
-    v.scrollSensitivity = 2;
+    v.scrollSensitivity = 18;
   });
   SceneObject& statusObject = world.CreateObject("StatusText", &statusView);
   statusObject.AddComponent<RectPlacement>();
@@ -387,7 +387,7 @@ VELORIA_SCENE("Veloria") {
   ScrollView& consoleScroll = consoleView.AddComponent<ScrollView>([](ScrollView& v) {
     v.fitContentToText = true;
     v.followEnd = true;
-    v.scrollSensitivity = 2;
+    v.scrollSensitivity = 18;
   });
   SceneObject& consoleText = world.CreateObject("ZuConsoleText", &consoleView);
   consoleText.AddComponent<RectPlacement>();

@@ -278,6 +278,27 @@ TEST_F(CompanionScreenTest, ALongReplyWrapsAndScrollsInsideTheDialogPanel) {
   // The view (and the text it clips) stays in the panel, above the status line.
   EXPECT_TRUE(Inside(Box{viewMin.x, viewMin.y, viewMax.x, viewMax.y}, Box{panelMin.x, panelMin.y, panelMax.x, panelMax.y}));
   EXPECT_GE(viewMin.y, statusMax.y - 0.5f);
+
+  // The mouse wheel over the view scrolls back up through the reply.
+  const glm::vec3 centre = (viewMin + viewMax) * 0.5f;
+  const RunResult wheel = Run(
+      "store-set string apikey sk-e2e-Quiet7Harbor9Lantern\n"
+      "frames 2\n"
+      "type QuestionField \"Tell me everything\"\n"
+      "settle\n"
+      "frames 3\n"
+      "pointer " + std::to_string(centre.x) + " " + std::to_string(centre.y) + "\n"
+      "axis \"Mouse ScrollWheel\" 0.1\n"
+      "frames 1\n"
+      "axis \"Mouse ScrollWheel\" 0\n"
+      "frames 1\n"
+      "get DialogScroll ScrollView scrollPosition\n"
+      "get DialogScroll ScrollView scrollSensitivity\n");
+  ASSERT_EQ(wheel.exitCode, 0) << wheel.out << wheel.err;
+  const float after = PrintedFloat(wheel.out, "DialogScroll.ScrollView.scrollPosition");
+  const float notch = PrintedFloat(wheel.out, "DialogScroll.ScrollView.scrollSensitivity");
+  EXPECT_GE(notch, 30) << "a notch moves at least a line";
+  EXPECT_NEAR(after, scrolled - notch, 0.5) << wheel.out;
 }
 
 TEST_F(CompanionScreenTest, TheStartScreenRefusesABadAddressAndSavesAGoodOne) {
