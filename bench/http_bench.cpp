@@ -1,6 +1,6 @@
-// Cost of the HTTP client itself: tiny GETs against a loopback cpp-httplib server, polled in a tight loop as a
-// frame would, with the server's own handling time (request parsed to reply written) taken off; and the cost of
-// one Poll when nothing is ready.
+// Cost of the HTTP client itself: tiny GETs and chat-sized POSTs against a loopback cpp-httplib server, polled in
+// a tight loop as a frame would, with the server's own handling time (request parsed to reply written) taken off;
+// and the cost of one Poll when nothing is ready.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -35,6 +35,7 @@ struct BenchServer {
       handlingNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started).count();
     });
     server.Get("/tiny", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Post("/tiny", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     server.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(holdMutex);
       holdWake.wait(lock, [this] { return holdReleased; });
@@ -56,15 +57,18 @@ BenchServer& Server() {
   return server;
 }
 
-void RunTinyGets(benchmark::State& state, bool freshConnection) {
+void RunTinyRequests(benchmark::State& state, bool post, bool freshConnection) {
   BenchServer& server = Server();
   veloria::HttpClient client;
   const std::string url = server.loopback.Url("/tiny");
+  // A chat request of a few exchanges: about 4 KB of JSON.
+  const std::string body = "{\"model\": \"m\", \"messages\": \"" + std::string(4000, 'x') + "\"}";
   server.handlingNs = 0;
   long long wallNs = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    veloria::HttpRequest request("GET", url);
+    veloria::HttpRequest request(post ? "POST" : "GET", url);
+    if (post) request.SetBody(body, "application/json");
     if (freshConnection) request.AddHeader("Connection", "close");
     auto transfer = client.Send(std::move(request));
     while (!transfer->Done()) client.Poll();
@@ -81,12 +85,16 @@ void RunTinyGets(benchmark::State& state, bool freshConnection) {
 }
 
 // Keep-alive: the connection is reused, as it is for a game talking to one service.
-void BM_TinyGet(benchmark::State& state) { RunTinyGets(state, false); }
+void BM_TinyGet(benchmark::State& state) { RunTinyRequests(state, false, false); }
 BENCHMARK(BM_TinyGet)->UseRealTime()->MinTime(1.0);
 
 // A new connection for every request.
-void BM_TinyGetFreshConnection(benchmark::State& state) { RunTinyGets(state, true); }
+void BM_TinyGetFreshConnection(benchmark::State& state) { RunTinyRequests(state, false, true); }
 BENCHMARK(BM_TinyGetFreshConnection)->UseRealTime()->MinTime(1.0);
+
+// A 4 KB POST, as the chat client sends; the client decides whether a POST may reuse a connection.
+void BM_TinyPost(benchmark::State& state) { RunTinyRequests(state, true, false); }
+BENCHMARK(BM_TinyPost)->UseRealTime()->MinTime(1.0);
 
 // One frame's Poll while the given number of transfers wait on a server that has not answered yet.
 void BM_PollWhileWaiting(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "companion/lip_sync.h"
 #include "companion/mic_recorder.h"
 #include "companion/profile.h"
+#include "companion/service_support.h"
 #include "platform/audio/microphone.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -128,6 +129,7 @@ void AIManager::OnNextFriend() {
 
 void AIManager::OnForgetButton() {
   PlayClickSound();
+  if (CancelRequests()) UpdateStatusText("");
   ForgetStuff();
 }
 
@@ -151,7 +153,28 @@ void AIManager::OnCopyButton() {
 
 void AIManager::OnStopButton() {
   PlayClickSound();
+  if (CancelRequests()) UpdateStatusText("");
   StopTalking();
+}
+
+// A ticket for a request about to start; its reply is applied only while the ticket is still held.
+uint64_t AIManager::BeginRequest() {
+  const uint64_t ticket = ++m_lastTicket;
+  m_requests.emplace(ticket, RoutineHandle{});
+  return ticket;
+}
+
+// Gives the ticket back when its reply arrives; false when the request was cancelled meanwhile.
+bool AIManager::EndRequest(uint64_t ticket) { return m_requests.erase(ticket) > 0; }
+
+// Stops every request in flight, which aborts its transfer; true when there was one.
+bool AIManager::CancelRequests() {
+  if (m_requests.empty()) return false;
+  const std::map<uint64_t, RoutineHandle> requests = std::move(m_requests);
+  m_requests.clear();
+  for (const auto& [ticket, handle] : requests) GetWorld().StopRoutine(handle);
+  Log::Info("cancelled " + std::to_string(requests.size()) + " request(s) in flight");
+  return true;
 }
 
 void AIManager::OnClickStopSpeak() {
@@ -324,15 +347,20 @@ void AIManager::SendChat(const GTPChatQueue& lines, std::shared_ptr<ZuDB> record
     Log::Error("there is no chat client on " + Object().name);
     return;
   }
-  const std::string body = chat->BuildChatCompleteJSON(lines, _activeFriend->_maxTokensToGenerate,
-                                                       _activeFriend->_temperature, _openAI_APIModel);
+  const std::string body =
+      chat->BuildChatCompleteJSON(lines, _activeFriend->_maxTokensToGenerate, _activeFriend->_temperature,
+                                  companion::ChatModel(GetWorld(), _openAI_APIModel));
   Ref<AIManager> self(*this);
-  chat->SpawnChatCompleteRequest(
+  const uint64_t ticket = BeginRequest();
+  const RoutineHandle handle = chat->StartChatCompleteRequest(
       body,
-      [self](std::shared_ptr<ZuDB> db, std::shared_ptr<const nlohmann::json> root) {
-        if (AIManager* manager = self.Get()) manager->OnGPT3TextCompletedCallback(std::move(db), std::move(root));
+      [self, ticket](std::shared_ptr<ZuDB> db, std::shared_ptr<const nlohmann::json> root) {
+        AIManager* manager = self.Get();
+        if (manager && manager->EndRequest(ticket))
+          manager->OnGPT3TextCompletedCallback(std::move(db), std::move(root));
       },
       std::move(record), _openAI_APIKey);
+  if (auto it = m_requests.find(ticket); it != m_requests.end()) it->second = handle;
 }
 
 void AIManager::GetGPT3Text(std::string question) {
@@ -496,12 +524,16 @@ void AIManager::ProcessMicAudioByFileName(std::string path) {
     return;
   }
   Ref<AIManager> self(*this);
-  stt->SpawnSpeechToTextRequest(
+  const uint64_t ticket = BeginRequest();
+  const RoutineHandle handle = stt->StartSpeechToTextRequest(
       prompt,
-      [self](std::shared_ptr<ZuDB> db, std::shared_ptr<const nlohmann::json> root) {
-        if (AIManager* manager = self.Get()) manager->OnSpeechToTextCompletedCallback(std::move(db), std::move(root));
+      [self, ticket](std::shared_ptr<ZuDB> db, std::shared_ptr<const nlohmann::json> root) {
+        AIManager* manager = self.Get();
+        if (manager && manager->EndRequest(ticket))
+          manager->OnSpeechToTextCompletedCallback(std::move(db), std::move(root));
       },
       std::make_shared<ZuDB>(), _openAI_APIKey, std::move(bytes));
+  if (auto it = m_requests.find(ticket); it != m_requests.end()) it->second = handle;
   UpdateStatusText("Understanding speech...");
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,11 +77,11 @@ class AIManager : public veloria::Behaviour {
   void OnNextFriend();
   /// Clears the conversation and asks the advice request.
   void OnAdviceButton();
-  /// Click sound, then ForgetStuff.
+  /// Click sound, cancels the requests in flight (their answers are dropped), then ForgetStuff.
   void OnForgetButton();
   /// Click sound; copies the dialog text to the clipboard.
   void OnCopyButton();
-  /// Click sound, then StopTalking.
+  /// Click sound, cancels the requests in flight (their answers are dropped), then StopTalking.
   void OnStopButton();
   /// Tells the device's text-to-speech to stop speaking; nothing else.
   void OnClickStopSpeak();
@@ -156,6 +158,8 @@ class AIManager : public veloria::Behaviour {
 
   /// The history as "role: content" lines joined by " | " (for scripts and logs).
   std::string HistoryText() const;
+  /// Chat and transcription requests sent and neither answered nor cancelled.
+  size_t RequestsInFlight() const { return m_requests.size(); }
   /// The long-term memory, present when the setting companion_memory is on.
   CompanionMemory* Memory() const { return m_memory.get(); }
 
@@ -170,8 +174,14 @@ class AIManager : public veloria::Behaviour {
   MicRecorder* Recorder() const;
   bool HasCaptureDevice(bool forRecognition) const;
   void TintLanguageButtons(const std::string& code);
+  uint64_t BeginRequest();
+  bool EndRequest(uint64_t ticket);
+  bool CancelRequests();
 
   std::string m_recognitionLanguage = "en-US";
   bool m_recognizerReady = false;
   std::unique_ptr<CompanionMemory> m_memory;
+  // Chat and transcription requests in flight, by ticket; a reply whose ticket is gone was cancelled.
+  std::map<uint64_t, veloria::RoutineHandle> m_requests;
+  uint64_t m_lastTicket = 0;
 };

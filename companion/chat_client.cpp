@@ -57,12 +57,19 @@ std::string OpenAITextCompletionManager::BuildChatCompleteJSON(const GTPChatQueu
 
 bool OpenAITextCompletionManager::SpawnChatCompleteRequest(std::string jsonRequest, ZuJsonCallback myCallback,
                                                            std::shared_ptr<ZuDB> db, std::string openAI_APIKey) {
+  StartChatCompleteRequest(std::move(jsonRequest), std::move(myCallback), std::move(db), std::move(openAI_APIKey));
+  return true;
+}
+
+RoutineHandle OpenAITextCompletionManager::StartChatCompleteRequest(std::string jsonRequest,
+                                                                    ZuJsonCallback myCallback,
+                                                                    std::shared_ptr<ZuDB> db,
+                                                                    std::string openAI_APIKey) {
   HttpRequest request("POST", "");
   request.SetBody(jsonRequest, "application/json");
   request.AddHeader("Authorization", "Bearer " + openAI_APIKey);
-  StartRoutine(companion::JsonRequestRoutine(GetWorld(), kChatService, std::move(request), std::move(openAI_APIKey),
-                                             std::move(myCallback), std::move(db)));
-  return true;
+  return StartRoutine(companion::JsonRequestRoutine(GetWorld(), kChatService, std::move(request),
+                                                    std::move(openAI_APIKey), std::move(myCallback), std::move(db)));
 }
 
 VELORIA_REGISTER(OpenAITextCompletionManager, Behaviour) {}

@@ -74,7 +74,7 @@ void GPTPromptManager::SummarizeHistoryIntoJournal(std::string openAI_APIKey, Zu
   lines.push_back(std::make_shared<GTPChatLine>(
       "user", "Summarize the entire conversation of you playing this game thus far into " +
                   std::to_string(_maxWordsForJournal) + " words or less."));
-  std::string body = client->BuildChatCompleteJSON(lines, 1500, 0.2f, "gpt-4");
+  std::string body = client->BuildChatCompleteJSON(lines, 1500, 0.2f, companion::ChatModel(GetWorld(), "gpt-4"));
   auto db = std::make_shared<ZuDB>();
 
   const size_t keep = size_t(std::max(_interactionsToKeepWhenBuildingJournal, 0));

@@ -52,6 +52,10 @@ class OpenAITextCompletionManager : public veloria::Behaviour {
   /// Posts the body with the key; the reply reaches myCallback with db.
   bool SpawnChatCompleteRequest(std::string jsonRequest, ZuJsonCallback myCallback, std::shared_ptr<ZuDB> db,
                                 std::string openAI_APIKey);
+  /// Starts the request as SpawnChatCompleteRequest does; stopping the returned routine aborts the transfer and
+  /// the callback is never called.
+  veloria::RoutineHandle StartChatCompleteRequest(std::string jsonRequest, ZuJsonCallback myCallback,
+                                                  std::shared_ptr<ZuDB> db, std::string openAI_APIKey);
 };
 
 /// Speech-to-text client (multipart upload of a WAV file).
@@ -60,6 +64,11 @@ class OpenAISpeechToTextManager : public veloria::Behaviour {
   /// Uploads the WAV bytes with the prompt; the reply reaches myCallback with db.
   bool SpawnSpeechToTextRequest(std::string prompt, ZuJsonCallback myCallback, std::shared_ptr<ZuDB> db,
                                 std::string openAI_APIKey, std::vector<uint8_t> wavData);
+  /// Starts the upload as SpawnSpeechToTextRequest does; stopping the returned routine aborts the transfer and
+  /// the callback is never called.
+  veloria::RoutineHandle StartSpeechToTextRequest(std::string prompt, ZuJsonCallback myCallback,
+                                                  std::shared_ptr<ZuDB> db, std::string openAI_APIKey,
+                                                  std::vector<uint8_t> wavData);
 };
 
 /// ElevenLabs text-to-speech client (MP3 reply).

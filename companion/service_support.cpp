@@ -44,6 +44,18 @@ std::optional<std::string> ServiceUrl(veloria::World& world, std::string_view se
   return url;
 }
 
+int RequestTimeoutSeconds(veloria::World& world) {
+  constexpr int kDefaultSeconds = 120;
+  const veloria::Settings* settings = world.Services().settings;
+  return settings ? settings->GetInt("http_request_timeout", kDefaultSeconds) : kDefaultSeconds;
+}
+
+std::string ChatModel(veloria::World& world, std::string_view builtIn) {
+  const veloria::Settings* settings = world.Services().settings;
+  if (settings && settings->Has("chat_model")) return settings->Get("chat_model");
+  return std::string(builtIn);
+}
+
 bool KeyFitsHeader(std::string_view key, std::string* error) {
   for (unsigned char c : key)
     if (c < 0x20 || c == 0x7F) {
@@ -215,6 +227,7 @@ veloria::Routine JsonRequestRoutine(veloria::World& world, JsonService service, 
     co_return;
   }
   request.url = std::move(*url);
+  request.timeoutSeconds = RequestTimeoutSeconds(world);
   const veloria::HttpResult reply = co_await world.Services().http->Send(std::move(request));
 
   std::optional<nlohmann::json> root;

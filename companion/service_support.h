@@ -35,6 +35,7 @@ struct JsonService {
 /// not JSON: the error description goes to the log, the reply body (with the key removed) to the error file, the
 /// record gets "status" "failed" and "msg", and the callback gets no root, in the frame the reply completed. On
 /// success: the reply is parsed, one frame passes, "status" becomes "success" and the callback gets the root.
+/// The request is limited to RequestTimeoutSeconds in all; stopping the routine aborts the transfer.
 veloria::Routine JsonRequestRoutine(veloria::World& world, JsonService service, veloria::HttpRequest request,
                                     std::string key, ZuJsonCallback callback, std::shared_ptr<ZuDB> db);
 
@@ -46,6 +47,13 @@ void RecordFailure(std::string_view name, std::string_view errorFile, std::strin
 /// The full URL of the service with the key checked; nullopt with the reason when the request cannot go out.
 std::optional<std::string> PrepareRequest(veloria::World& world, std::string_view setting, std::string_view path,
                                           std::string_view key, std::string* error);
+
+/// The limit on the whole of a chat or speech-to-text request: the setting http_request_timeout in seconds
+/// (0: none), 120 when there are no settings or the value is refused.
+int RequestTimeoutSeconds(veloria::World& world);
+
+/// The model a chat request names: the setting chat_model when it is set, `builtIn` otherwise.
+std::string ChatModel(veloria::World& world, std::string_view builtIn);
 
 /// A 32-bit float in general decimal form with a point and at most 7 significant digits ("1.1", "0.2", "1e-05").
 std::string FormatFloat(float value);

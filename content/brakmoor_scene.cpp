@@ -34,6 +34,7 @@
 #include "survival/player/day_night.h"
 #include "survival/player/equipment.h"
 #include "survival/player/vitals.h"
+#include "wardrobe/buying_consumables.h"
 
 namespace veloria {
 
@@ -471,6 +472,10 @@ VELORIA_SCENE("Brakmoor") {
       });
     }
   }
+
+  // The coin controller keeps the balance the gold swap adds to and shows it on the coin count.
+  world.CreateObject("Wardrobe").AddComponent<BuyingConsumables>(
+      [&](BuyingConsumables& b) { b.GoldCoinsStatusText = hud.coinLabel; });
 
   // Back to Mireth's room, top right under the coin and crystal counts.
   if (SceneObject* canvas = hud.canvas.Get()) {

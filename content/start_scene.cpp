@@ -1,12 +1,10 @@
-// "Start": the key-entry screen the game opens on. Mireth waits on the left; on the right the player pastes the
-// chat-service key (shown masked), checks or fills in the chat and speech-to-text service addresses (saved to
-// the settings file), stores the key and goes on to the companion scene, or opens the page where keys are made.
-// The screen is laid out for 1024x640 and scales with the window.
-#include "companion/lip_sync.h"
+// "Start": the key-entry screen the game opens on. Mireth waits in her room on the left; on the right the player
+// pastes the chat-service key (shown masked), checks or fills in the chat and speech-to-text service addresses
+// (saved to the settings file), stores the key and goes on to the companion scene, or opens the page where keys
+// are made. The screen is laid out for 1024x640 and scales with the window.
 #include "companion/profile.h"
-#include "content/mireth_avatar.h"
+#include "content/mireth_room.h"
 #include "content/scene_kit.h"
-#include "platform/anim/animator.h"
 #include "platform/render/camera.h"
 
 namespace veloria {
@@ -70,15 +68,17 @@ class PanelColumn {
 }  // namespace
 
 VELORIA_SCENE("Start") {
+  // Her room seen from the door, she standing well left of the key panel.
+  BuildMirethRoom(world, false);
   SceneObject& cameraObject = world.CreateObject("Camera");
-  cameraObject.transform().localPosition = {0.55f, 1.2f, -2.8f};
-  cameraObject.AddComponent<Camera>([](Camera& c) { c.fieldOfView = 40; });
-
-  SceneObject& mireth = world.CreateObject("Mireth");
-  mireth.AddComponent<BlendShapeProxy>();
-  mireth.AddComponent<TalkWithLipSync>([](TalkWithLipSync& t) { t._Fun_Value = 0.7f; });
-  mireth.AddComponent<MirethBlinker>();
-  mireth.AddComponent<MirethAvatar>();
+  cameraObject.transform().localPosition = {1.0f, 1.3f, -3.4f};
+  cameraObject.transform().LookAt({1.0f, 0.85f, 0});
+  cameraObject.AddComponent<Camera>([](Camera& c) {
+    c.fieldOfView = 40;
+    c.nearClip = 0.05f;
+    c.farClip = 60;
+  });
+  BuildMireth3D(world, {0, 0, 0}, 180, 0.7f);
 
   SceneObject& canvas = world.CreateObject("Canvas");
   canvas.AddComponent<Canvas>([](Canvas& c) {

@@ -1,12 +1,14 @@
-// The survivor's own body: smooth fair skin, a face that reads at game distance (eyes with violet irises, lids,
-// brows, nose, a mouth line, blushed cheeks), violet hair with a fringe, side locks and a ponytail, the pink hair
-// flower, and plain soft shoes so her feet are never bare whatever she wears.
+// The survivor's own body: smooth fair skin, her face (eyes with violet irises, lids that blink, brows, nose, lips
+// that shape the vowels, blushed cheeks, and its expression shapes; see mireth_face.h), violet hair with a fringe,
+// side locks and a ponytail, the pink hair flower, and plain soft shoes so her feet are never bare whatever she
+// wears.
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
 
+#include "content/mireth_face.h"
 #include "content/survivor_figure.h"
 
 namespace veloria::survivor {
@@ -18,7 +20,6 @@ const glm::vec4 kHair{0.30f, 0.17f, 0.40f, 1};
 const glm::vec4 kHairLight{0.42f, 0.26f, 0.55f, 1};
 const glm::vec4 kPetal{0.98f, 0.62f, 0.78f, 1};
 const glm::vec4 kFlowerHeart{1.0f, 0.86f, 0.35f, 1};
-const glm::vec4 kLine{0.25f, 0.14f, 0.22f, 1};
 
 // A point on the face's ellipsoid at (x, y) from its centre, `out` further along the view.
 glm::vec3 OnFace(const glm::vec3& centre, const glm::vec3& radii, float x, float y, float out) {
@@ -29,6 +30,13 @@ glm::vec3 OnFace(const glm::vec3& centre, const glm::vec3& radii, float x, float
 glm::quat Roll(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
 
 }  // namespace
+
+MirethFaceLayout SurvivorFaceLayout(const Skeleton& k) {
+  const HumanoidProportions p = SurvivorProportions();
+  const float s = p.height / 1.72f, hs = p.headSize * s;
+  const glm::vec3 head = k.RestPosition(k.Find("Head"));
+  return MirethFaceLayoutFor(head + glm::vec3(0, 0.076f, 0.012f) * hs, glm::vec3(0.09f, 0.11f, 0.097f) * hs, hs);
+}
 
 std::shared_ptr<Mesh> SurvivorBodyMesh(const Skeleton& k) {
   const HumanoidProportions p = SurvivorProportions();
@@ -53,39 +61,18 @@ std::shared_ptr<Mesh> SurvivorBodyMesh(const Skeleton& k) {
   const glm::vec3 face = f.head + glm::vec3(0, 0.076f, 0.012f) * hs;
   const glm::vec3 skull = glm::vec3(0.09f, 0.11f, 0.097f) * hs;
   const Joint fromNeck = b.Across("Neck", f.head, {0, 1, 0});
-  b.Ellipsoid("Head", face, skull, kSkin, fromNeck, {}, 16, 12);
+  b.SetTag(kFaceSkin);
+  b.Ellipsoid("Head", face, skull, kSkin, fromNeck, {}, 20, 14);
   b.Ellipsoid("Head", face + glm::vec3(0, -0.05f, 0.016f) * hs, glm::vec3(0.056f, 0.046f, 0.062f) * hs, kSkin, fromNeck,
-              {}, 12, 8);
+              {}, 16, 10);
+  b.SetTag(kFaceNone);
   for (float x : {-1.f, 1.f})
     b.Ellipsoid("Head", face + glm::vec3(x * 0.088f, -0.008f, 0.0f) * hs, glm::vec3(0.016f, 0.027f, 0.02f) * hs,
                 Shade(kSkin, 0.96f), {}, {}, 8, 6);
 
-  // Eyes: white, violet iris, dark pupil, a glint; a lid line above and a brow.
-  for (float x : {-1.f, 1.f}) {
-    const glm::vec3 eye = OnFace(face, skull, x * 0.034f * hs, -0.004f * hs, -0.006f * hs);
-    b.Ellipsoid("Head", eye, glm::vec3(0.018f, 0.02f, 0.009f) * hs, {0.98f, 0.97f, 0.96f, 1}, {}, {}, 10, 6);
-    b.Ellipsoid("Head", eye + glm::vec3(0, -0.002f, 0.005f) * hs, glm::vec3(0.012f, 0.015f, 0.006f) * hs,
-                {0.36f, 0.22f, 0.52f, 1}, {}, {}, 10, 6);
-    b.Ellipsoid("Head", eye + glm::vec3(0, -0.002f, 0.0095f) * hs, glm::vec3(0.006f, 0.008f, 0.003f) * hs,
-                {0.10f, 0.06f, 0.12f, 1}, {}, {}, 8, 4);
-    b.Ellipsoid("Head", eye + glm::vec3(x * 0.004f, 0.005f, 0.012f) * hs, glm::vec3(0.0035f) * hs,
-                {1, 1, 1, 1}, {}, {}, 6, 4);
-    b.Box("Head", eye + glm::vec3(x * 0.002f, 0.019f, 0.004f) * hs, glm::vec3(0.04f, 0.006f, 0.012f) * hs, kLine, {},
-          Roll(-x * 8));
-    b.Box("Head", OnFace(face, skull, x * 0.036f * hs, 0.04f * hs, 0.0f), glm::vec3(0.034f, 0.007f, 0.01f) * hs, kHair,
-          {}, Roll(-x * 3));
-    // A rosy cheek under each eye.
-    b.Ellipsoid("Head", OnFace(face, skull, x * 0.056f * hs, -0.036f * hs, -0.008f * hs),
-                glm::vec3(0.02f, 0.012f, 0.01f) * hs, {0.98f, 0.70f, 0.70f, 1}, {}, {}, 8, 5);
-  }
-  // Nose and mouth.
-  b.Ellipsoid("Head", OnFace(face, skull, 0, -0.024f * hs, -0.004f * hs), glm::vec3(0.008f, 0.014f, 0.009f) * hs,
-              Shade(kSkin, 0.97f), {}, {}, 8, 6);
-  const glm::vec3 mouth = face + glm::vec3(0, -0.064f, 0.088f) * hs;
-  b.Box("Head", mouth, glm::vec3(0.03f, 0.006f, 0.012f) * hs, {0.72f, 0.33f, 0.40f, 1});
-  for (float x : {-1.f, 1.f})
-    b.Box("Head", mouth + glm::vec3(x * 0.017f, 0.002f, -0.002f) * hs, glm::vec3(0.008f, 0.005f, 0.01f) * hs,
-          {0.72f, 0.33f, 0.40f, 1}, {}, Roll(x * 30));
+  // Her face: eyes with lids and lashes, brows, cheeks, nose, lips and the mouth behind them (mireth_face.cpp).
+  const MirethFaceLayout faceLayout = SurvivorFaceLayout(k);
+  BuildMirethFace(b, faceLayout);
 
   // Hair: a cap over the skull, the back's fullness, side locks framing the face and a swept fringe.
   b.SetFaceted(true);
@@ -132,7 +119,9 @@ std::shared_ptr<Mesh> SurvivorBodyMesh(const Skeleton& k) {
   }
   b.Ellipsoid("Head", flower + facing * 0.004f, glm::vec3(0.009f) * hs, kFlowerHeart, {}, {}, 8, 5);
 
-  return b.Build("SurvivorBody");
+  std::shared_ptr<Mesh> mesh = b.Build("SurvivorBody");
+  AddMirethFaceShapes(*mesh, b.VertexTags(), faceLayout);
+  return mesh;
 }
 
 }  // namespace veloria::survivor

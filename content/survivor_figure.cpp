@@ -108,7 +108,7 @@ void SkinBuilder::Part(const WeightFn& weights, const glm::vec4& color, const gl
   m_builder.SetTransform(m);
   const size_t first = m_builder.VertexCount();
   add(m_builder);
-  m_ranges.push_back({first, m_builder.VertexCount(), weights, m_faceted});
+  m_ranges.push_back({first, m_builder.VertexCount(), weights, m_faceted, m_tag});
 }
 
 void SkinBuilder::Capsule(std::string_view bone, const glm::vec3& a, const glm::vec3& b, float radius,
@@ -221,6 +221,8 @@ void SkinBuilder::Custom(const glm::mat4& transform, const glm::vec4& color, con
 std::shared_ptr<Mesh> SkinBuilder::Build(std::string name) {
   std::shared_ptr<Mesh> smooth = m_builder.Build(name);
   std::vector<char> faceted(smooth->positions.size(), 0);
+  std::vector<int> tags(smooth->positions.size(), 0);
+  m_vertexTags.clear();
   for (const Range& r : m_ranges)
     for (size_t v = r.first; v < r.last && v < smooth->positions.size(); ++v) {
       glm::ivec4 bones(0);
@@ -251,6 +253,7 @@ std::shared_ptr<Mesh> SkinBuilder::Build(std::string name) {
       smooth->boneIndices[v] = outBones;
       smooth->boneWeights[v] = outWeights;
       faceted[v] = r.faceted ? 1 : 0;
+      tags[v] = r.tag;
     }
   smooth->bindPoses = m_skeleton.BindPoses();
 
@@ -266,6 +269,7 @@ std::shared_ptr<Mesh> SkinBuilder::Build(std::string name) {
     out->uvs.push_back(smooth->uvs[v]);
     out->boneIndices.push_back(smooth->boneIndices[v]);
     out->boneWeights.push_back(smooth->boneWeights[v]);
+    m_vertexTags.push_back(tags[v]);
     return uint32_t(out->positions.size() - 1);
   };
   for (size_t i = 0; i + 2 < smooth->indices.size(); i += 3) {

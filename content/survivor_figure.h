@@ -57,6 +57,10 @@ class SkinBuilder {
 
   /// Parts added from now on are faceted (flat shaded) or smooth.
   void SetFaceted(bool faceted) { m_faceted = faceted; }
+  /// Parts added from now on carry this tag (0 at first); the finished mesh's vertices keep their part's tag.
+  void SetTag(int tag) { m_tag = tag; }
+  /// After Build: the tag of every vertex of the finished mesh.
+  const std::vector<int>& VertexTags() const { return m_vertexTags; }
 
   /// A capsule whose end caps are centred on a and b, squashed across its axis by `squash`.
   void Capsule(std::string_view bone, const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec4& color,
@@ -97,6 +101,7 @@ class SkinBuilder {
     size_t first = 0, last = 0;
     WeightFn weights;
     bool faceted = false;
+    int tag = 0;
   };
   void Part(const WeightFn& weights, const glm::vec4& color, const glm::mat4& m,
             const std::function<void(MeshBuilder&)>& add);
@@ -104,6 +109,8 @@ class SkinBuilder {
   const Skeleton& m_skeleton;
   float m_blend;
   bool m_faceted = false;
+  int m_tag = 0;
+  std::vector<int> m_vertexTags;
   MeshBuilder m_builder;
   std::vector<Range> m_ranges;
 };
@@ -161,6 +168,9 @@ class Figure {
 
 /// The survivor's skeleton proportions.
 HumanoidProportions SurvivorProportions();
+struct MirethFaceLayout;
+/// Where her face's features sit on a skeleton (see mireth_face.h).
+MirethFaceLayout SurvivorFaceLayout(const Skeleton& skeleton);
 /// Her body: skin, face, violet hair with fringe and ponytail, the flower, plain shoes.
 std::shared_ptr<Mesh> SurvivorBodyMesh(const Skeleton& skeleton);
 /// Outfit 0..20 (ClothesA .. ClothesU) on the same bones as the body; null out of range.

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "content/mireth_face.h"
 #include "content/survivor_figure.h"
 #include "platform/anim/rig.h"
 #include "platform/core/log.h"
@@ -70,6 +71,8 @@ SceneObject& Child(World& world, const char* name, SceneObject& parent, const gl
 }  // namespace
 
 const char* SurvivorOutfitName(int index) { return survivor::SurvivorOutfitNameAt(index); }
+
+glm::vec3 MirethFaceCentre() { return survivor::SurvivorFaceLayout(SurvivorSkeleton()).face; }
 
 SurvivorModel BuildSurvivorModel(World& world, SceneObject& root) {
   const SurvivorAssets& assets = Assets();

@@ -78,6 +78,8 @@ constexpr int kSurvivorOutfitCount = 21;
 /// Builds her rig, body, outfits and attachments under `root` (which the caller created and places).
 /// Only ClothesA is active afterwards.
 SurvivorModel BuildSurvivorModel(World& world, SceneObject& root);
+/// Where her face's centre rests, in her root's space (cameras close on her face aim at it).
+glm::vec3 MirethFaceCentre();
 /// Activates exactly one outfit (0..20), deactivating the others; an index out of range leaves them unchanged.
 void WearOutfit(const SurvivorModel& model, int index);
 /// The display name of an outfit (0..20), "" out of range.

@@ -1,8 +1,9 @@
-// "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands on
-// the left, seen through one of four cameras; the dialog panel (a scrolling reply and the status line), the
-// typed-question bar and, while a service address is missing, a line saying how to set it sit below her, the log
-// console above her, and the controls on the right (listen, record, advice, forget, copy, stop, profiles,
-// languages, the listening pop-up, camera distance). The screen scales with the window.
+// "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands in
+// her room on the left, seen through one of four cameras, and follows the ring marked on the floor while
+// following is on; the dialog panel (a scrolling reply and the status line), the typed-question bar and, while a
+// service address is missing, a line saying how to set it sit below her, the log console above her, and the
+// controls on the right (listen, record, advice, forget, copy, stop, profiles, languages, the listening pop-up,
+// camera distance, following). The screen scales with the window.
 #include "companion/ai_manager.h"
 #include "companion/cameras.h"
 #include "companion/lip_sync.h"
@@ -11,11 +12,15 @@
 #include "companion/prompt_manager.h"
 #include "companion/service_clients.h"
 #include "content/mireth_avatar.h"
+#include "content/mireth_room.h"
 #include "content/scene_kit.h"
+#include "content/wardrobe_shop.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/registry.h"
+#include "platform/nav/nav_components.h"
 #include "platform/render/camera.h"
+#include "survival/player/follow_ai.h"
 #include "toolkit/console.h"
 
 namespace veloria {
@@ -199,49 +204,53 @@ class ControlsColumn {
   float m_y = kPadding;
 };
 
-// One of the four views of Mireth: the camera sits off to the side so that she stands left of the controls.
-Camera& AddCamera(World& world, SceneObject& rig, const char* name, float distance, float height, bool enabled) {
+// One of the four views of Mireth, who stands at the origin facing the cameras: the camera sits off to the side
+// by a fifth of its distance and looks parallel to her, so that she stands left of the controls on the right.
+Camera& AddCamera(World& world, SceneObject& rig, const char* name, float distance, float height, float lookHeight,
+                  float fieldOfView, bool enabled) {
   SceneObject& o = world.CreateObject(name, &rig);
-  o.transform().localPosition = {0.2f * distance, height, -distance};
-  Camera& c = o.AddComponent<Camera>([](Camera& c) { c.fieldOfView = 40; });
+  const glm::vec3 eye{0.2f * distance, height, -distance};
+  o.transform().localPosition = eye;
+  o.transform().LookAt({eye.x, lookHeight, 0});
+  Camera& c = o.AddComponent<Camera>([&](Camera& c) {
+    c.fieldOfView = fieldOfView;
+    c.nearClip = 0.05f;
+    c.farClip = 60;
+  });
   c.SetEnabled(enabled);
   return c;
-}
-
-Animator& AddMirethAnimator(SceneObject& mireth) {
-  Animator& animator = mireth.AddComponent<Animator>();
-  animator.AddState({"Idle", 2, true, 1, {}});
-  animator.AddState({"Listening", 1, true, 1, {}});
-  animator.AddState({"Talking", 1, true, 1, {}});
-  using Mode = AnimatorCondition::Mode;
-  animator.AddTransition({"Idle", "Listening", {{"Listening", Mode::If, 0}}, {}});
-  animator.AddTransition({"Talking", "Listening", {{"Listening", Mode::If, 0}}, {}});
-  animator.AddTransition({"Idle", "Talking", {{"Talking", Mode::If, 0}}, {}});
-  animator.AddTransition({"Listening", "Idle", {{"Listening", Mode::IfNot, 0}}, {}});
-  animator.AddTransition({"Talking", "Idle", {{"Talking", Mode::IfNot, 0}}, {}});
-  return animator;
 }
 
 }  // namespace
 
 VELORIA_SCENE("Veloria") {
-  // Mireth, her cameras and the flower that turns in her hair.
+  // Her room, Mireth in it, her cameras, the mobile that turns over the window and the marker she follows.
+  const MirethRoom room = BuildMirethRoom(world);
   SceneObject& rig = world.CreateObject("Cameras");
   MultiCameraSwitch& cameras = rig.AddComponent<MultiCameraSwitch>([&](MultiCameraSwitch& s) {
-    s.NormalCamera = Ref<Camera>(AddCamera(world, rig, "NormalCamera", 3.2f, 1.2f, true));
-    s.CameraClose = Ref<Camera>(AddCamera(world, rig, "CameraClose", 1.8f, 1.42f, false));
-    s.CameraVeryClose = Ref<Camera>(AddCamera(world, rig, "CameraVeryClose", 1.0f, 1.54f, false));
-    s.CameraFar = Ref<Camera>(AddCamera(world, rig, "CameraFar", 5.0f, 1.0f, false));
+    s.NormalCamera = Ref<Camera>(AddCamera(world, rig, "NormalCamera", 4.4f, 1.3f, 0.8f, 40, true));
+    s.CameraClose = Ref<Camera>(AddCamera(world, rig, "CameraClose", 2.0f, 1.45f, 1.22f, 40, false));
+    s.CameraVeryClose = Ref<Camera>(AddCamera(world, rig, "CameraVeryClose", 0.9f, 1.55f, 1.48f, 40, false));
+    s.CameraFar = Ref<Camera>(AddCamera(world, rig, "CameraFar", 6.6f, 1.65f, 1.05f, 40, false));
   });
+  BuildStarMobile(world, *room.root.Get());
 
-  SceneObject& mireth = world.CreateObject("Mireth");
-  SceneObject& flower = world.CreateObject("HairFlower", &mireth);
-  flower.AddComponent<RotateAnim>([](RotateAnim& r) { r.speed = 30; });
-  mireth.AddComponent<BlendShapeProxy>();
-  Animator& animator = AddMirethAnimator(mireth);
-  mireth.AddComponent<TalkWithLipSync>([](TalkWithLipSync& t) { t._Fun_Value = 0.5f; });
-  mireth.AddComponent<MirethBlinker>();
-  mireth.AddComponent<MirethAvatar>([&](MirethAvatar& a) { a.hairFlower = Ref<SceneObject>(flower); });
+  const Mireth3D her = BuildMireth3D(world, {0, 0, 0}, 180, 0.5f);
+  SceneObject& mireth = *her.object.Get();
+  Animator& animator = *her.animator.Get();
+  NavMeshAgent& agent = mireth.AddComponent<NavMeshAgent>([](NavMeshAgent& a) {
+    a.speed = 1.7f;
+    a.angularSpeed = 360;
+    a.acceleration = 6;
+    a.stoppingDistance = 0.9f;
+    a.radius = 0.3f;
+    a.height = 1.7f;
+  });
+  SceneObject& target = BuildFollowTarget(world, {1.2f, 0, 0.2f});
+  world.CreateObject("FollowTargetPointer").AddComponent<FollowTargetPointer>([&](FollowTargetPointer& p) {
+    p.target = Ref<SceneObject>(target);
+    p.floor = room.floor;
+  });
 
   // The screen, laid out for 1024x640 and scaled to the window (see the layout notes at the top).
   SceneObject& canvas = world.CreateObject("Canvas");
@@ -376,6 +385,9 @@ VELORIA_SCENE("Veloria") {
     views[k] = viewRow[size_t(k)].button;
     views[k]->normalColor = {0.30f, 0.30f, 0.44f, 1};
   }
+  auto followRow = column.Row({{"FollowButton", "Follow: off"}});
+  Label* followCaption = followRow[0].caption;
+  Button& follow = *followRow[0].button;
   column.Finish();
 
   // The log console at the top left, above Mireth's room: light text on a dark, nearly opaque backdrop.
@@ -399,6 +411,13 @@ VELORIA_SCENE("Veloria") {
   consoleScroll.content = Ref<SceneObject>(consoleText);
   console.AddComponent<ZuConsole>([&](ZuConsole& z) { z._consoleText = Ref<Label>(consoleLabel); });
 
+  // The coin badge and the shop: the badge under the controls at the bottom right, the shop's window scaled to
+  // the canvas's 640 pixels of height.
+  BuildWardrobeShop(world, canvas);
+  if (SceneObject* badge = world.FindIncludingInactive("WardrobeBadge"))
+    if (RectPlacement* p = badge->GetComponent<RectPlacement>()) p->Place({1, 0}, {-kMargin, kMargin}, p->sizeDelta);
+  if (SceneObject* shopWindow = world.FindIncludingInactive("ShopPanel")) shopWindow->transform().localScale = {0.94f, 0.94f, 1};
+
   // The companion machinery.
   SceneObject& logic = world.CreateObject("GameLogic");
   logic.AddComponent<GameLogic>();
@@ -421,6 +440,26 @@ VELORIA_SCENE("Veloria") {
   logic.AddComponent<GoogleTextToSpeechManager>();
   logic.AddComponent<GPTPromptManager>();
   logic.AddComponent<AudioEmitter>();
+
+  // She walks after the marker while following is on, and keeps her walk or rest while she talks.
+  FollowAI& follower = mireth.AddComponent<FollowAI>([&](FollowAI& f) {
+    f.ai = Ref<NavMeshAgent>(agent);
+    f.player = Ref<SceneObject>(target);
+    f.aianim = Ref<Animator>(animator);
+    f.aimanager = Ref<AIManager>(manager);
+    f.distancestartfollow = 2.5f;
+    f.distancestopfollow = 1.5f;
+  });
+  {
+    Ref<FollowAI> ref(follower);
+    Ref<Label> caption(followCaption);
+    follow.onClick.AddListener([ref, caption] {
+      FollowAI* f = ref.Get();
+      if (!f) return;
+      f->OnFollow(!f->isfollow);
+      if (Label* l = caption.Get()) l->text = f->isfollow ? "Follow: on" : "Follow: off";
+    });
+  }
 
   VeloriaScreen& screen = world.CreateObject("Screen").AddComponent<VeloriaScreen>([&](VeloriaScreen& s) {
     s.manager = Ref<AIManager>(manager);

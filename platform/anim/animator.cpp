@@ -808,7 +808,46 @@ float BlendShapeProxy::GetValue(const std::string& name) const {
   return it == m_weights.end() ? 0.f : it->second;
 }
 
-VELORIA_REGISTER(BlendShapeProxy, Behaviour) { type.Op("GetValue", &BlendShapeProxy::GetValue); }
+namespace {
+// The first renderer of type R with morph shapes on an object or under it, depth first.
+template <class R>
+R* FindShaped(const SceneObject& o) {
+  for (R* r : o.GetComponents<R>())
+    if (r->mesh && !r->mesh->shapes.empty()) return r;
+  for (const auto& child : o.Children())
+    if (R* r = FindShaped<R>(*child)) return r;
+  return nullptr;
+}
+}  // namespace
+
+void BlendShapeProxy::FindFace() {
+  const uint64_t hierarchy = GetWorld().HierarchyVersion();
+  if (hierarchy == m_searchedHierarchy) return;
+  m_searchedHierarchy = hierarchy;
+  if (SkinnedMeshRenderer* r = FindShaped<SkinnedMeshRenderer>(Object())) {
+    face = Ref<SkinnedMeshRenderer>(r);
+  } else if (MeshRenderer* m = FindShaped<MeshRenderer>(Object())) {
+    faceMesh = Ref<MeshRenderer>(m);
+  }
+}
+
+void BlendShapeProxy::Apply() {
+  if (!face && !faceMesh) FindFace();
+  if (SkinnedMeshRenderer* r = face.Get()) {
+    for (const auto& [name, value] : m_weights) r->SetBlendShapeWeight(name, value);
+  } else if (MeshRenderer* m = faceMesh.Get()) {
+    for (const auto& [name, value] : m_weights) m->SetBlendShapeWeight(name, value);
+  }
+}
+
+void BlendShapeProxy::OnAfterFrame() { Apply(); }
+
+VELORIA_REGISTER(BlendShapeProxy, Behaviour) {
+  type.Field("face", &BlendShapeProxy::face);
+  type.Field("faceMesh", &BlendShapeProxy::faceMesh);
+  type.Op("GetValue", &BlendShapeProxy::GetValue);
+  type.Op("SetValue", &BlendShapeProxy::SetValue);
+}
 
 void AnimationSystem::Add(Animator& animator) {
   const Ref<Animator> ref(animator);

@@ -47,6 +47,7 @@
 #include "platform/anim/controller.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/render/renderers.h"
 
 namespace veloria {
 
@@ -317,9 +318,17 @@ class Animation : public Behaviour {
   bool m_bound = false;
 };
 
-/// Applies named expression weights ("A", "I", "U", "E", "O", "Blink", "Fun"...) to a face.
+/// Applies named expression weights ("A", "I", "U", "E", "O", "Blink", "Fun"...) to a face: after every frame's
+/// behaviours have run, each weight set reaches the morph shape of the same name on the face's renderer (given,
+/// or else the first skinned or plain mesh renderer with shapes on its object or under it, found again when the
+/// hierarchy changes). A name the face has no shape of is ignored and logged once by the renderer.
 class BlendShapeProxy : public Behaviour {
  public:
+  /// The face's skinned renderer; when absent (and `faceMesh` too) the proxy looks for one.
+  Ref<SkinnedMeshRenderer> face;
+  /// A face drawn by a plain mesh renderer, used when `face` is absent.
+  Ref<MeshRenderer> faceMesh;
+
   /// Sets several weights at once (the renderer reads them this frame).
   void SetValues(const std::vector<std::pair<std::string, float>>& values);
   /// Sets one weight.
@@ -328,9 +337,16 @@ class BlendShapeProxy : public Behaviour {
   float GetValue(const std::string& name) const;
   /// All weights by name.
   const std::map<std::string, float>& Values() const { return m_weights; }
+  /// Hands every weight to the face's renderer now (done after every frame).
+  void Apply();
+
+  void OnAfterFrame() override;
 
  private:
+  void FindFace();
+
   std::map<std::string, float> m_weights;
+  uint64_t m_searchedHierarchy = ~uint64_t(0);
 };
 
 /// Advances every enabled animator and legacy animation in step 6 of the frame and runs the IK passes.

@@ -557,6 +557,15 @@ void NavigationSystem::Animate(World&, double dt) {
       continue;
     }
     if (a->m_slot < 0) continue;
+    // A destination given again while the agent is already within its stopping distance of it is reached where
+    // the agent stands, so that an agent sent to the same point every frame does not creep onto it.
+    if (a->m_hasDestination && !a->isStopped && a->stoppingDistance > 0) {
+      const dtCrowdAgent& before = *m.crowd->getAgent(a->m_slot);
+      if (before.targetState == DT_CROWDAGENT_TARGET_VALID && m.Arrived(*a, before)) {
+        m.crowd->resetMoveTarget(a->m_slot);
+        a->m_hasDestination = false;
+      }
+    }
     dtCrowdAgentParams params = m.ParamsOf(*a);
     if ((m.frame + unsigned(a->m_slot)) % kVisibilityEvery != 0) params.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     const dtCrowdAgentParams& now = m.crowd->getAgent(a->m_slot)->params;

@@ -1,6 +1,7 @@
 // The HTTP client on libcurl's multi interface: one multi handle per client, one easy handle per transfer,
 // advanced by curl_multi_perform from Poll with no waiting and no thread of our own. A transfer's result is
-// gathered by curl's header and write callbacks and handed over only when Poll completes it.
+// gathered by curl's header and write callbacks and handed over only when Poll completes it. The header callback
+// also watches the redirects of requests with a body: one that leads to another origin stops the transfer there.
 #include "platform/net/http.h"
 
 #include <curl/curl.h>
@@ -14,6 +15,7 @@ namespace veloria {
 namespace {
 
 constexpr size_t kDefaultMaxReplyBytes = size_t(64) * 1024 * 1024;
+constexpr int kDefaultMaxRedirects = 5;
 
 void EnsureCurlInitialised() {
   static std::once_flag once;
@@ -54,6 +56,65 @@ bool IsDataProcessingFailure(CURLcode code) {
 
 std::string TooLargeMessage(size_t limit) {
   return "Reply larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
+// Methods that may be sent again without changing anything on the server beyond what one sending does.
+bool SafeToRepeat(std::string_view method) {
+  for (std::string_view verb : {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"})
+    if (EqualsIgnoreCase(method, verb)) return true;
+  return false;
+}
+
+// The status code of a status line ("HTTP/1.1 307 Temporary Redirect" gives 307), 0 when there is none.
+int StatusCodeOf(std::string_view line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return 0;
+  int code = 0;
+  for (size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    code = code * 10 + (line[i] - '0');
+  }
+  return code;
+}
+
+// Scheme, host and port of a URL, the port filled in from the scheme when absent.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool SameAs(const Origin& other) const {
+    return EqualsIgnoreCase(scheme, other.scheme) && EqualsIgnoreCase(host, other.host) && port == other.port;
+  }
+  std::string Text() const { return scheme + "://" + host + ":" + port; }
+};
+
+std::optional<Origin> OriginOf(CURLU* url) {
+  Origin origin;
+  const std::pair<CURLUPart, std::string*> parts[] = {
+      {CURLUPART_SCHEME, &origin.scheme}, {CURLUPART_HOST, &origin.host}, {CURLUPART_PORT, &origin.port}};
+  for (const auto& [part, out] : parts) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK) return {};
+    *out = text;
+    curl_free(text);
+  }
+  return origin;
+}
+
+// Where a redirect from `current` to `location` (absolute or relative) leads, and where it came from.
+std::optional<std::pair<Origin, Origin>> RedirectOrigins(const char* current, std::string_view location) {
+  CURLU* url = curl_url();
+  if (!url) return {};
+  std::optional<std::pair<Origin, Origin>> origins;
+  const std::string target(location);
+  if (curl_url_set(url, CURLUPART_URL, current, 0) == CURLUE_OK) {
+    std::optional<Origin> from = OriginOf(url);
+    // Setting a URL on a handle that holds one resolves it against that one.
+    if (from && curl_url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK)
+      if (std::optional<Origin> to = OriginOf(url)) origins.emplace(std::move(*from), std::move(*to));
+  }
+  curl_url_cleanup(url);
+  return origins;
 }
 
 }  // namespace
@@ -140,6 +201,12 @@ struct HttpTransfer::State {
   std::string statusLine;
   size_t maxReplyBytes = 0;
   bool replyTooLarge = false;
+  int timeoutSeconds = 0;      // the request's own limit on the whole transfer
+  int maxRedirects = 0;
+  int replyStatus = 0;         // status code of the reply whose headers are arriving
+  std::string method;          // as sent; a redirect check names it
+  bool sameOriginRedirectsOnly = false;
+  std::string redirectRefused;  // why the header callback stopped the transfer at a redirect
 
   // Frees everything curl holds for this transfer; the easy handle must already be out of the multi handle.
   void ReleaseCurl() {
@@ -172,10 +239,28 @@ size_t HttpTransfer::State::OnReplyHeader(char* data, size_t size, size_t count,
   if (line.starts_with("HTTP/")) {
     // A new response begins (after a redirect or an interim 1xx reply): only the last one counts.
     state.statusLine = std::string(line);
+    state.replyStatus = StatusCodeOf(line);
     state.result.headers.clear();
   } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-    state.result.headers.push_back(
-        {std::string(line.substr(0, colon)), std::string(TrimStart(line.substr(colon + 1)))});
+    const std::string_view name = line.substr(0, colon);
+    const std::string_view value = TrimStart(line.substr(colon + 1));
+    const int status = state.replyStatus;
+    const bool followed = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (followed && state.sameOriginRedirectsOnly && !value.empty() && EqualsIgnoreCase(name, "Location")) {
+      char* current = nullptr;
+      curl_easy_getinfo(state.easy, CURLINFO_EFFECTIVE_URL, &current);
+      const auto origins = current ? RedirectOrigins(current, value) : std::nullopt;
+      if (!origins) {
+        state.redirectRefused = "Redirect of a " + state.method + " request to an unreadable address refused";
+        return 0;  // makes curl abort the transfer
+      }
+      if (!origins->first.SameAs(origins->second)) {
+        state.redirectRefused = "Redirect of a " + state.method + " request from " + origins->first.Text() +
+                                " to another scheme, host or port (" + origins->second.Text() + ") refused";
+        return 0;
+      }
+    }
+    state.result.headers.push_back({std::string(name), std::string(value)});
   }
   return length;
 }
@@ -209,6 +294,7 @@ struct HttpClient::Impl {
   std::vector<std::shared_ptr<HttpTransfer>> transfers;
   int connectTimeoutSeconds = 0;
   size_t maxReplyBytes = kDefaultMaxReplyBytes;
+  int maxRedirects = kDefaultMaxRedirects;
   bool polling = false;
 
   // Takes a transfer out of the client, stopping it on the network if it is still running there.
@@ -236,9 +322,22 @@ struct HttpClient::Impl {
     curl_easy_getinfo(state.easy, CURLINFO_HTTP_VERSION, &version);
     result.responseCode = status;
 
+    curl_off_t elapsedUs = 0;
+    curl_easy_getinfo(state.easy, CURLINFO_TOTAL_TIME_T, &elapsedUs);
+    // curl ends a transfer at its limit give or take a few milliseconds.
+    const bool overTime = state.timeoutSeconds > 0 && elapsedUs + 50000 >= curl_off_t(state.timeoutSeconds) * 1000000;
+
     if (state.replyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       std::vector<std::uint8_t>().swap(result.body);
       state.Fail(HttpOutcome::DataProcessingError, TooLargeMessage(state.maxReplyBytes));
+    } else if (!state.redirectRefused.empty()) {
+      state.Fail(HttpOutcome::ConnectionError, state.redirectRefused);
+    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+      state.Fail(HttpOutcome::ConnectionError,
+                 "Too many redirects (the limit is " + std::to_string(state.maxRedirects) + ")");
+    } else if (code == CURLE_OPERATION_TIMEDOUT && overTime) {
+      state.Fail(HttpOutcome::ConnectionError,
+                 "Request timed out after " + std::to_string(state.timeoutSeconds) + " s");
     } else if (code != CURLE_OK) {
       std::string message(TrimLineEnd(state.errorBuffer));
       if (message.empty()) message = curl_easy_strerror(code);
@@ -301,6 +400,10 @@ std::shared_ptr<HttpTransfer> HttpClient::Send(HttpRequest request, HttpTransfer
   state.callback = std::move(callback);
   state.owner = m_impl.get();
   state.maxReplyBytes = m_impl->maxReplyBytes;
+  state.maxRedirects = m_impl->maxRedirects;
+  state.timeoutSeconds = std::max(request.timeoutSeconds, 0);
+  state.method = request.method;
+  state.sameOriginRedirectsOnly = !EqualsIgnoreCase(request.method, "GET") && !EqualsIgnoreCase(request.method, "HEAD");
   m_impl->transfers.push_back(transfer);
 
   CURL* easy = curl_easy_init();
@@ -318,6 +421,14 @@ std::shared_ptr<HttpTransfer> HttpClient::Send(HttpRequest request, HttpTransfer
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(state.maxRedirects));
+  if (state.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(state.timeoutSeconds) * 1000L);
+  if (!SafeToRepeat(request.method)) {
+    // curl sends a request again, unasked, when a reused connection turns out to be closed; on a connection of
+    // its own, closed after it, a request goes out once.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  }
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::State::OnReplyHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::State::OnReplyData);
@@ -420,5 +531,7 @@ void HttpClient::SetConnectTimeoutSeconds(int seconds) { m_impl->connectTimeoutS
 int HttpClient::ConnectTimeoutSeconds() const { return m_impl->connectTimeoutSeconds; }
 void HttpClient::SetMaxReplyBytes(size_t bytes) { m_impl->maxReplyBytes = bytes; }
 size_t HttpClient::MaxReplyBytes() const { return m_impl->maxReplyBytes; }
+void HttpClient::SetMaxRedirects(int redirects) { m_impl->maxRedirects = std::max(redirects, 0); }
+int HttpClient::MaxRedirects() const { return m_impl->maxRedirects; }
 
 }  // namespace veloria

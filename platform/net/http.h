@@ -2,6 +2,11 @@
 // calls once on the main thread. Poll never waits on the network, so a slow or silent server never stalls a
 // frame; a transfer completes (its result is filled, Done() turns true, its callback runs) only inside Poll.
 // Everything here is main-thread only. Headers and bodies are never logged: they may carry secret keys.
+//
+// Requests that are not safe to repeat (POST, PATCH and other verbs beyond GET, HEAD, PUT, DELETE, OPTIONS and
+// TRACE) always go out on a connection of their own, so that a kept-alive connection the server dropped can never
+// make curl send them a second time. Redirects are followed up to a limit; a request that carries a body (any
+// method but GET and HEAD) follows one only to the same scheme, host and port.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +43,7 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;     ///< Sent in this order.
   std::vector<std::uint8_t> body;      ///< Raw body bytes.
   std::vector<HttpFormPart> form;      ///< When not empty, sent as multipart/form-data in place of the body.
+  int timeoutSeconds = 0;              ///< Limit on the whole transfer, connecting included; 0 means none.
 
   /// An empty GET request.
   HttpRequest() = default;
@@ -64,7 +70,8 @@ struct HttpRequest {
 enum class HttpOutcome {
   InProgress,          ///< Not finished yet.
   Success,             ///< A reply with a status below 400 arrived in full.
-  ConnectionError,     ///< The transport failed: refused, timed out, cut off, TLS, malformed URL...
+  ConnectionError,     ///< The transport failed: refused, timed out, cut off, TLS, malformed URL, a redirect
+                       ///< over the limit or refused...
   ProtocolError,       ///< A complete reply with a status of 400 or more.
   DataProcessingError  ///< The reply or the request's data could not be handled (too large, unreadable file).
 };
@@ -119,7 +126,7 @@ class HttpTransfer {
 /// Runs many transfers at once on one connection pool, advanced by Poll.
 class HttpClient {
  public:
-  /// A client with no connect timeout and a 64 MB reply limit.
+  /// A client with no connect timeout, a 64 MB reply limit and a limit of 5 redirects.
   HttpClient();
   /// Aborts every transfer still in flight; they never complete.
   ~HttpClient();
@@ -142,6 +149,10 @@ class HttpClient {
   void SetMaxReplyBytes(size_t bytes);
   /// Current reply limit in bytes.
   size_t MaxReplyBytes() const;
+  /// Most redirects one transfer follows, for transfers sent from now on; one more fails the transfer.
+  void SetMaxRedirects(int redirects);
+  /// Current redirect limit (5 unless set).
+  int MaxRedirects() const;
 
  private:
   friend class HttpTransfer;

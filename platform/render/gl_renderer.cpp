@@ -112,6 +112,8 @@ GLuint Build(const std::string& name, const gl::ShaderCode& code) {
 struct GpuMesh {
   std::weak_ptr<const Mesh> mesh;
   uint64_t version = 0;
+  uint64_t topology = 0;
+  size_t vertexCount = 0;
   GLuint vao = 0, vertices = 0, skin = 0, indices = 0;
   GLsizei indexCount = 0;
   bool skinned = false;
@@ -261,17 +263,33 @@ struct GlRenderer::State {
   GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh) {
     GpuMesh& g = meshes[mesh.get()];
     g.lastUsed = frame;
-    const bool same = g.vao && g.version == mesh->version && !g.mesh.owner_before(mesh) && !mesh.owner_before(g.mesh);
-    if (same) return g;
+    const bool sameMesh = g.vao && !g.mesh.owner_before(mesh) && !mesh.owner_before(g.mesh);
+    if (sameMesh && g.version == mesh->version) return g;
+    const Mesh& m = *mesh;
+    auto vertex = [&m](size_t i) {
+      return Vertex{m.positions[i], i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0),
+                    i < m.colors.size() ? m.colors[i] : glm::vec4(1), i < m.uvs.size() ? m.uvs[i] : glm::vec2(0)};
+    };
+    if (sameMesh && g.topology == mesh->topology && g.vertexCount == m.positions.size()) {
+      // Only positions and normals moved (morph weights): the span that may move is refreshed in place.
+      size_t first = 0, count = m.positions.size();
+      if (m.movedCount > 0 && m.movedFirst + m.movedCount <= count) first = m.movedFirst, count = m.movedCount;
+      std::vector<Vertex> moved(count);
+      for (size_t i = 0; i < count; ++i) moved[i] = vertex(first + i);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Vertex)), GLsizeiptr(count * sizeof(Vertex)),
+                      moved.data());
+      g.version = mesh->version;
+      return g;
+    }
+    std::vector<Vertex> vertices(m.positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = vertex(i);
     FreeMesh(g);
     g.mesh = mesh;
     g.version = mesh->version;
+    g.topology = mesh->topology;
+    g.vertexCount = vertices.size();
     g.lastUsed = frame;
-    const Mesh& m = *mesh;
-    std::vector<Vertex> vertices(m.positions.size());
-    for (size_t i = 0; i < vertices.size(); ++i)
-      vertices[i] = {m.positions[i], i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0),
-                     i < m.colors.size() ? m.colors[i] : glm::vec4(1), i < m.uvs.size() ? m.uvs[i] : glm::vec2(0)};
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vertices);

@@ -3,6 +3,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,106 @@ void Mesh::RecalculateNormals() {
 void Mesh::MarkChanged() {
   RecalculateBounds();
   ++version;
+  ++topology;
+}
+
+int Mesh::FindShape(std::string_view shapeName) const {
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (shapes[i].name == shapeName) return int(i);
+  return -1;
+}
+
+namespace {
+// Area-weighted normals of the listed vertices from the triangles in `triangles` (indices into the index list).
+void FanNormals(const std::vector<glm::vec3>& positions, const std::vector<uint32_t>& indices,
+                const std::vector<size_t>& triangles, std::vector<glm::vec3>& out) {
+  for (size_t t : triangles) {
+    const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+    const glm::vec3 n = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
+    out[a] += n;
+    out[b] += n;
+    out[c] += n;
+  }
+}
+
+glm::vec3 Unit(const glm::vec3& v) {
+  const float len = glm::length(v);
+  return len > 1e-12f ? v / len : glm::vec3(0);
+}
+}  // namespace
+
+bool Mesh::AddShape(std::string shapeName, const std::vector<glm::vec3>& positionOffsets) {
+  const size_t n = positions.size();
+  if (positionOffsets.size() != n) return false;
+  std::vector<char> moved(n, 0);
+  bool any = false;
+  for (size_t v = 0; v < n; ++v)
+    if (positionOffsets[v] != glm::vec3(0)) moved[v] = 1, any = true;
+  if (!any) return false;
+
+  // The triangles that touch a moved vertex, and every vertex of those triangles (their normals turn too).
+  std::vector<size_t> triangles;
+  std::vector<char> listed(moved);
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const uint32_t t[3] = {indices[i], indices[i + 1], indices[i + 2]};
+    if (t[0] >= n || t[1] >= n || t[2] >= n) continue;
+    if (!moved[t[0]] && !moved[t[1]] && !moved[t[2]]) continue;
+    triangles.push_back(i);
+    for (uint32_t v : t) listed[v] = 1;
+  }
+  std::vector<glm::vec3> posed(positions);
+  for (size_t v = 0; v < n; ++v) posed[v] += positionOffsets[v];
+  std::vector<glm::vec3> before(n, glm::vec3(0)), after(n, glm::vec3(0));
+  FanNormals(positions, indices, triangles, before);
+  FanNormals(posed, indices, triangles, after);
+
+  MorphShape shape;
+  shape.name = std::move(shapeName);
+  const bool withNormals = normals.size() == n;
+  for (size_t v = 0; v < n; ++v) {
+    if (!listed[v]) continue;
+    const glm::vec3 turn = withNormals ? Unit(after[v]) - Unit(before[v]) : glm::vec3(0);
+    if (!moved[v] && glm::length(turn) < 1e-6f) continue;
+    shape.vertices.push_back(uint32_t(v));
+    shape.positionDeltas.push_back(positionOffsets[v]);
+    shape.normalDeltas.push_back(turn);
+  }
+  if (!withNormals) shape.normalDeltas.clear();
+  const int existing = FindShape(shape.name);
+  if (existing >= 0)
+    shapes[size_t(existing)] = std::move(shape);
+  else
+    shapes.push_back(std::move(shape));
+  ++version;
+  ++topology;
+  return true;
+}
+
+void ApplyShapes(const Mesh& base, const std::vector<float>& weights, Mesh& out) {
+  const size_t n = std::min(base.positions.size(), out.positions.size());
+  const bool normals = base.normals.size() >= n && out.normals.size() >= n;
+  for (size_t s = 0; s < base.shapes.size() && s < weights.size(); ++s) {
+    const float w = weights[s];
+    if (w == 0) continue;
+    const MorphShape& shape = base.shapes[s];
+    const size_t count = std::min(shape.vertices.size(), shape.positionDeltas.size());
+    const bool turns = normals && shape.normalDeltas.size() >= count;
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t v = shape.vertices[k];
+      if (v >= n) continue;
+      out.positions[v] += w * shape.positionDeltas[k];
+      if (turns) out.normals[v] += w * shape.normalDeltas[k];
+    }
+  }
+  if (!normals) return;
+  for (size_t s = 0; s < base.shapes.size() && s < weights.size(); ++s) {
+    if (weights[s] == 0 || base.shapes[s].normalDeltas.empty()) continue;
+    for (uint32_t v : base.shapes[s].vertices)
+      if (v < n) {
+        const glm::vec3 u = Unit(out.normals[v]);
+        out.normals[v] = u == glm::vec3(0) ? base.normals[v] : u;
+      }
+  }
 }
 
 namespace {
@@ -59,6 +160,23 @@ std::string Mesh::ValidateGeometry() const {
   if (!uvs.empty() && uvs.size() != n) return "texture coordinates do not match the vertices";
   for (uint32_t index : indices)
     if (index >= n) return "index " + std::to_string(index) + " is past the " + std::to_string(n) + " vertices";
+  return {};
+}
+
+std::string Mesh::ValidateShapes() const {
+  const size_t n = positions.size();
+  for (const MorphShape& shape : shapes) {
+    if (shape.positionDeltas.size() != shape.vertices.size() ||
+        (!shape.normalDeltas.empty() && shape.normalDeltas.size() != shape.vertices.size()))
+      return "shape " + shape.name + " has offsets that do not match its vertices";
+    for (size_t k = 0; k < shape.vertices.size(); ++k) {
+      if (shape.vertices[k] >= n)
+        return "shape " + shape.name + " names vertex " + std::to_string(shape.vertices[k]) + " past the " +
+               std::to_string(n) + " vertices";
+      if (!Finite(shape.positionDeltas[k]) || (!shape.normalDeltas.empty() && !Finite(shape.normalDeltas[k])))
+        return "shape " + shape.name + " has a NaN or infinite offset at vertex " + std::to_string(shape.vertices[k]);
+    }
+  }
   return {};
 }
 

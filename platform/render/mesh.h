@@ -7,6 +7,10 @@
 // has one bone index and weight set per position and one bind pose per bone (the inverse of the bone's
 // mesh-space matrix at bind time). Validate names the first fault; the renderer draws a faulty mesh plainly or
 // not at all and logs that once.
+//
+// Morph shapes (blend shapes): a mesh may carry named shapes, each a sparse list of vertices with the offsets of
+// their positions and normals at full weight. A renderer adds each shape's offsets times its weight to a copy of
+// the mesh (see renderers.h); the mesh itself is never changed by weights.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -14,12 +18,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/asset.h"
 #include "platform/core/geometry.h"
 
 namespace veloria {
+
+/// One named morph shape: the vertices it moves, with their position and normal offsets at full weight.
+struct MorphShape {
+  std::string name;
+  /// Vertex indices, each once.
+  std::vector<uint32_t> vertices;
+  /// Per listed vertex: the position offset at weight 1.
+  std::vector<glm::vec3> positionDeltas;
+  /// Per listed vertex: the normal offset at weight 1 (empty: normals stay).
+  std::vector<glm::vec3> normalDeltas;
+};
 
 /// Triangles with per-vertex attributes.
 class Mesh : public Asset {
@@ -34,11 +50,18 @@ class Mesh : public Asset {
   /// Skinned meshes: per bone, the inverse of its mesh-space matrix in the bind pose.
   std::vector<glm::mat4> bindPoses;
   std::vector<uint32_t> indices;
+  /// Named morph shapes (none for most meshes).
+  std::vector<MorphShape> shapes;
 
   /// Box around the positions (RecalculateBounds keeps it).
   Bounds bounds;
-  /// Raised on every change the renderer must upload again (MarkChanged).
+  /// Raised on every change the renderer must upload again (MarkChanged, MarkMoved).
   uint64_t version = 1;
+  /// Raised on every change other than moved positions and normals (MarkChanged): while it stays, the renderer
+  /// may refresh the vertices alone.
+  uint64_t topology = 1;
+  /// The first vertex and the number of vertices MarkMoved may have moved (a count of 0: any of them).
+  size_t movedFirst = 0, movedCount = 0;
 
   /// Recomputes bounds from the positions.
   void RecalculateBounds();
@@ -46,6 +69,17 @@ class Mesh : public Asset {
   void RecalculateNormals();
   /// Records a change of the data: bounds again and a new version.
   void MarkChanged();
+  /// Records that only positions and normals moved (bounds are kept): a new version, the same topology.
+  void MarkMoved() { ++version; }
+  /// The index of the shape of this name, or -1.
+  int FindShape(std::string_view shapeName) const;
+  /// Adds (or replaces) a shape from one position offset per vertex; vertices whose offset is zero are left out,
+  /// and the normal offsets are found by recomputing the normals of the triangles the shape moves. False (and no
+  /// shape) when the offsets do not match the vertices or none moves a vertex.
+  bool AddShape(std::string shapeName, const std::vector<glm::vec3>& positionOffsets);
+  /// The first fault of the shapes (a vertex past the end, a list of the wrong length, a NaN offset); empty when
+  /// they are sound.
+  std::string ValidateShapes() const;
   /// Whether the mesh carries bone weights.
   bool IsSkinned() const { return !boneWeights.empty(); }
   /// Number of triangles.
@@ -116,6 +150,11 @@ class MeshBuilder {
 /// A copy of a mesh with every triangle given its own vertices and face normal: the faceted low-poly look.
 /// Colours, texture coordinates and bone weights are kept per corner.
 std::shared_ptr<Mesh> FlatShaded(const Mesh& mesh);
+
+/// Writes `base` deformed by shape weights (one per shape of `base`, missing ones 0) into the positions and
+/// normals of `out`, which must have the same vertices; only vertices some weighted shape lists are touched, so
+/// `out` must hold the base positions elsewhere. Normals of moved vertices are renormalised.
+void ApplyShapes(const Mesh& base, const std::vector<float>& weights, Mesh& out);
 
 /// One-call primitives (a builder with a single shape, in one colour).
 std::shared_ptr<Mesh> MakeBox(const glm::vec3& size, const glm::vec4& color = glm::vec4(1));

@@ -351,7 +351,7 @@ void RenderSystem::BuildPacket(World& world) {
     if (caster) AddInstance(m_casters, m_casterIndex, mesh, DefaultMaterial(), true, true, instance, 0);
   };
 
-  for (const MeshRenderer* r : MeshRenderer::All()) {
+  for (MeshRenderer* r : MeshRenderer::All()) {
     if (&r->GetWorld() != &world || !r->IsActiveAndEnabled() || !r->mesh) continue;
     if (!Check(r->mesh, r->Object()).drawable) {
       ++f.stats.rejected;
@@ -362,7 +362,8 @@ void RenderSystem::BuildPacket(World& world) {
       ++f.stats.culled;
       continue;
     }
-    place(r->mesh, r->material ? r->material : DefaultMaterial(), model, r->tint, r->castShadows, r->receiveShadows);
+    place(r->DrawnMesh(), r->material ? r->material : DefaultMaterial(), model, r->tint, r->castShadows,
+          r->receiveShadows);
   }
 
   for (TerrainRenderer* t : TerrainRenderer::All()) {
@@ -387,10 +388,11 @@ void RenderSystem::BuildPacket(World& world) {
   Recycle(m_transparent, m_transparentIndex);
   Recycle(m_casters, m_casterIndex);
 
-  for (const SkinnedMeshRenderer* r : SkinnedMeshRenderer::All()) {
+  for (SkinnedMeshRenderer* r : SkinnedMeshRenderer::All()) {
     if (&r->GetWorld() != &world || !r->IsActiveAndEnabled() || !r->mesh) continue;
-    const std::shared_ptr<Mesh>& mesh = r->mesh;
-    const MeshCheck& check = Check(mesh, r->Object());
+    // The checks belong to the renderer's own mesh; a deformed copy shares its triangles and weights.
+    const MeshCheck& check = Check(r->mesh, r->Object());
+    const std::shared_ptr<Mesh>& mesh = check.drawable ? r->DrawnMesh() : r->mesh;
     if (!check.drawable) {
       ++f.stats.rejected;
       continue;

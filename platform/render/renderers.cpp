@@ -1,6 +1,11 @@
-// Materials, mesh renderers and skinned mesh renderers: their state and the skinning matrices.
+// Materials, mesh renderers and skinned mesh renderers: their state, the skinning matrices and the morph weights
+// with the deformed copy of the mesh they make.
 #include "platform/render/renderers.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 
 namespace veloria {
@@ -23,6 +28,108 @@ glm::mat4 LocalMatrix(const Transform& t) {
   return m;
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Morph weights
+// ---------------------------------------------------------------------------------------------------------------
+
+bool ShapeWeights::Set(const std::shared_ptr<Mesh>& mesh, const std::string& shapeName, float weight,
+                       const std::string& owner) {
+  const int shape = mesh ? mesh->FindShape(shapeName) : -1;
+  if (shape < 0 || !std::isfinite(weight)) {
+    if (m_reported.insert(shapeName).second)
+      Log::Warning(shape < 0 ? "no blend shape \"" + shapeName + "\" on " + owner + "'s mesh" +
+                                   (mesh ? " \"" + mesh->name + "\"" : std::string(" (none)")) + ": ignored"
+                             : "blend shape \"" + shapeName + "\" on " + owner + " given a weight that is not a number: ignored",
+                   "render");
+    return false;
+  }
+  for (auto& [name, value] : m_weights)
+    if (name == shapeName) {
+      if (value != weight) m_dirty = true, m_resolved = false;
+      value = weight;
+      return true;
+    }
+  m_weights.emplace_back(shapeName, weight);
+  if (weight != 0) m_dirty = true, m_resolved = false;
+  return true;
+}
+
+float ShapeWeights::Get(const std::string& shapeName) const {
+  for (const auto& [name, value] : m_weights)
+    if (name == shapeName) return value;
+  return 0;
+}
+
+void ShapeWeights::Bind(const std::shared_ptr<Mesh>& mesh) {
+  m_bound = mesh.get();
+  m_boundOwner = mesh;
+  m_boundVersion = mesh->version;
+  m_copy = std::make_shared<Mesh>(*mesh);
+  m_copy->shapes.clear();
+  m_copy->name = mesh->name + " (morphed)";
+  m_touched.clear();
+  m_stamp.assign(mesh->positions.size(), 0);
+  // Only the shapes' vertices ever move in the copy: the renderer need refresh no more than their span.
+  size_t first = mesh->positions.size(), last = 0;
+  for (const MorphShape& shape : mesh->shapes)
+    for (uint32_t v : shape.vertices)
+      if (v < mesh->positions.size()) first = std::min(first, size_t(v)), last = std::max(last, size_t(v) + 1);
+  m_copy->movedFirst = first < last ? first : 0;
+  m_copy->movedCount = first < last ? last - first : 0;
+  m_dirty = true;
+  if (const std::string fault = mesh->ValidateShapes(); !fault.empty())
+    Log::Error("mesh \"" + mesh->name + "\": " + fault + " (the faulty offsets are skipped)", "render");
+}
+
+const std::shared_ptr<Mesh>& ShapeWeights::Drawn(const std::shared_ptr<Mesh>& mesh) {
+  if (!mesh || mesh->shapes.empty()) return mesh;
+  const bool same = m_bound == mesh.get() && m_boundVersion == mesh->version && !m_boundOwner.owner_before(mesh) &&
+                    !mesh.owner_before(m_boundOwner);
+  // Weights by the mesh's shape order; a weight whose shape the mesh lost stays kept but applies to nothing.
+  if (!same || m_byShape.size() != mesh->shapes.size()) {
+    m_byShape.assign(mesh->shapes.size(), 0);
+    m_dirty = true;
+    m_resolved = false;
+  }
+  bool any = false;
+  if (m_dirty && !m_resolved) {
+    std::fill(m_byShape.begin(), m_byShape.end(), 0.f);
+    for (const auto& [name, value] : m_weights)
+      if (const int s = mesh->FindShape(name); s >= 0) m_byShape[size_t(s)] = value;
+    m_resolved = true;
+  }
+  for (float w : m_byShape) any = any || w != 0;
+  if (!any) return mesh;  // zero weights cost nothing: the mesh itself is drawn
+  if (!same || !m_copy) Bind(mesh);
+  if (!m_dirty) return m_copy;
+
+  // Back to the mesh's own vertices where the last weights moved them, then the weighted offsets.
+  Mesh& copy = *m_copy;
+  const bool normals = mesh->normals.size() == mesh->positions.size() && copy.normals.size() == copy.positions.size();
+  for (uint32_t v : m_touched) {
+    copy.positions[v] = mesh->positions[v];
+    if (normals) copy.normals[v] = mesh->normals[v];
+  }
+  m_touched.clear();
+  ++m_refreshes;
+  const uint64_t stamp = m_refreshes;
+  for (size_t s = 0; s < mesh->shapes.size(); ++s) {
+    if (m_byShape[s] == 0) continue;
+    for (uint32_t v : mesh->shapes[s].vertices)
+      if (v < m_stamp.size() && m_stamp[v] != stamp) {
+        m_stamp[v] = stamp;
+        m_touched.push_back(v);
+      }
+  }
+  ApplyShapes(*mesh, m_byShape, copy);
+  copy.MarkMoved();
+  m_dirty = false;
+  return m_copy;
+}
+
+std::string MeshRenderer::OwnerName() const { return Object().name; }
+std::string SkinnedMeshRenderer::OwnerName() const { return Object().name; }
 
 bool SkinnedMeshRenderer::SkinningMatrices(std::vector<glm::mat4>& out) const {
   out.clear();
@@ -66,6 +173,8 @@ bool SkinnedMeshRenderer::SkinningMatrices(std::vector<glm::mat4>& out) const {
 
 VELORIA_REGISTER(MeshRenderer, Component) {
   type.Field("tint", &MeshRenderer::tint);
+  type.Op("SetBlendShapeWeight", &MeshRenderer::SetBlendShapeWeight);
+  type.Op("GetBlendShapeWeight", &MeshRenderer::GetBlendShapeWeight);
   type.Field("castShadows", &MeshRenderer::castShadows);
   type.Field("receiveShadows", &MeshRenderer::receiveShadows);
   type.Field("drawDistance", &MeshRenderer::drawDistance);
@@ -74,6 +183,8 @@ VELORIA_REGISTER(MeshRenderer, Component) {
 VELORIA_REGISTER(SkinnedMeshRenderer, Component) {
   type.Field("tint", &SkinnedMeshRenderer::tint);
   type.Field("castShadows", &SkinnedMeshRenderer::castShadows);
+  type.Op("SetBlendShapeWeight", &SkinnedMeshRenderer::SetBlendShapeWeight);
+  type.Op("GetBlendShapeWeight", &SkinnedMeshRenderer::GetBlendShapeWeight);
 }
 
 }  // namespace veloria

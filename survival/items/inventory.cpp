@@ -15,6 +15,7 @@
 #include "survival/player/controls.h"
 #include "survival/player/equipment.h"
 #include "survival/player/vitals.h"
+#include "wardrobe/buying_consumables.h"
 #include "wardrobe/outfit_buttons.h"
 
 using namespace veloria;
@@ -23,8 +24,6 @@ namespace {
 
 // The store key of the arrowhead stock granted at every start.
 constexpr const char* kArrowHeadKey = "TotalArrowHead";
-// The store key of the coin balance a gold swap adds to.
-constexpr const char* kGoldCoinsKey = "TotalGoldCoins";
 
 // The name of an item for log lines.
 std::string ItemName(const ItemDatabase& item) { return item.name.empty() ? item.displayName : item.name; }
@@ -492,31 +491,16 @@ void Inventory::OnDropButton() {
 
 void Inventory::OnSwapCoin() {
   if (!HasSelection("Swap") || selectedItem->item->type != ItemType::Gold) return;
-  KeyValueStore* store = GetWorld().Services().store;
-  if (!store) {
-    Log::Warning(Object().name + ": no store to keep coins in; the gold is kept", "survival");
+  // The coin controller keeps the balance: it checks the stored balance, writes it and shows it on its labels.
+  BuyingConsumables* coins = BuyingConsumables::instance.Get();
+  if (!coins) {
+    Log::Warning(Object().name + ": no coin controller in the scene; the gold is kept", "survival");
     return;
   }
-  int64_t coins = 0;
-  if (store->HasKey(kGoldCoinsKey)) {
-    if (store->KindOf(kGoldCoinsKey) != StoreKind::Int || store->GetInt(kGoldCoinsKey, 0) < 0) {
-      Log::Warning(std::string("the stored ") + kGoldCoinsKey + " is not a coin count; the gold is kept", "survival");
-      return;
-    }
-    coins = store->GetInt(kGoldCoinsKey, 0);
-  }
-  if (coins >= INT_MAX) {
-    Log::Warning(std::string("the coin balance is at its limit; the gold is kept"), "survival");
+  if (!coins->AddGoldCoins(1)) {
+    Log::Warning(Object().name + ": the coin was not added; the gold is kept", "survival");
     return;
   }
-  if (!store->SetInt(kGoldCoinsKey, coins + 1)) {
-    Log::Warning(std::string("the coin balance could not be written; the gold is kept"), "survival");
-    return;
-  }
-  // The coin is in the store; the scene's coin labels show the new balance.
-  for (const char* name : {"GoldCoinsStatusText", "GoldCoinsTextShop"})
-    if (SceneObject* object = GetWorld().FindIncludingInactive(name))
-      if (Label* label = object->GetComponent<Label>()) label->text = std::to_string(coins + 1);
   --selectedItem->quantity;
   if (selectedItem->quantity <= 0) {
     selectedItem->item = nullptr;

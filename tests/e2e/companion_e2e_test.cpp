@@ -440,7 +440,11 @@ TEST_F(CompanionE2eTest, SameScriptGivesTheSameOutput) {
   ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
   EXPECT_FALSE(first.out.empty());
   EXPECT_EQ(first.out, second.out);
-  EXPECT_EQ(WithoutLines(first.err, "speech model ready in "), WithoutLines(second.err, "speech model ready in "));
+  // The speech model's load and the room's navigation bake log their wall times; every other line is the same.
+  auto steady = [](const std::string& log) {
+    return WithoutLines(WithoutLines(log, "speech model ready in "), "navigation mesh baked: ");
+  };
+  EXPECT_EQ(steady(first.err), steady(second.err));
   EXPECT_EQ(server.RequestCount(), 4u);
 }
 

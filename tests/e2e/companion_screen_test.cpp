@@ -131,12 +131,13 @@ void CheckLayout(const ScreenRun& run, ScreenSize size, const std::vector<std::v
 }
 
 TEST(ScreenLayout, CompanionScreenFitsFrom800x600To1920x1080) {
-  const std::vector<std::string> panels = {"ZuConsole", "Controls", "SetupPanel", "DialogPanel", "QuestionBar"};
+  const std::vector<std::string> panels = {"ZuConsole",   "Controls",    "SetupPanel",
+                                          "DialogPanel", "QuestionBar", "WardrobeBadge"};
   const std::vector<std::string> controls = {
       "ControlsTitle", "ListenButton", "StopListeningButton", "RecordButton", "PopupButton", "AdviceButton",
       "ForgetButton", "CopyButton", "StopButton", "StopSpeakingButton", "IslandButton", "PreviousButton",
       "NextButton", "LanguageTitle", "EnglishButton", "KoreanButton", "JapaneseButton", "ThaiButton", "CameraTitle",
-      "NormalCameraButton", "CameraCloseButton", "CameraVeryCloseButton", "CameraFarButton"};
+      "NormalCameraButton", "CameraCloseButton", "CameraVeryCloseButton", "CameraFarButton", "FollowButton"};
   const std::vector<std::string> dialog = {"DialogScroll", "StatusScroll"};
   const std::vector<std::string> question = {"QuestionField", "SendButton"};
   std::vector<std::string> objects = panels;

@@ -9,6 +9,7 @@
 #include "survival/player/equipment.h"
 #include "survival/player/vitals.h"
 #include "tests/survival/survival_world.h"
+#include "wardrobe/buying_consumables.h"
 #include "wardrobe/outfit_buttons.h"
 
 using namespace veloria;
@@ -235,6 +236,11 @@ TEST_F(InventoryPanelTest, DroppingPlacesOneCopyAndKeepsAnItemThatCannotBeDroppe
 
 TEST_F(InventoryPanelTest, SwappingGoldAddsOneCoinPerUnitToTheStoredBalance) {
   Build([&] { w.store->SetInt("TotalGoldCoins", 40); });
+  // The coin controller that keeps the balance and its label.
+  w.Build([&] {
+    w.world.CreateObject("Coins").AddComponent<BuyingConsumables>(
+        [&](BuyingConsumables& b) { b.GoldCoinsStatusText = coinLabel; });
+  });
   auto gold = Item("Gold", ItemType::Gold);
   inventory->AddItem(gold, 3);
   inventory->SelectItem(0);

@@ -4,6 +4,8 @@
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderers.h"
 
 using namespace veloria;
 
@@ -90,7 +92,7 @@ TEST_F(AnimatorTest, InverseKinematicsPassAndDisabledAnimatorsStandStill) {
 TEST_F(AnimatorTest, AnAnimatorPosedLessOftenAdvancesByTheTimeGatheredAndFiresEveryEvent) {
   animator->updateEvery = 3;
   animator->SetBool("Talking", true);
-  double lastTime = -1;
+  double lastTime = animator->NormalizedTime();  // counting from here, whichever frame its first turn falls on
   int advances = 0;
   for (int i = 0; i < 30; ++i) {  // three seconds of 0.1 s frames
     world.Step(0.1);
@@ -119,6 +121,83 @@ TEST(BlendShapeProxyTest, NamedWeights) {
   EXPECT_EQ(p.GetValue("A"), 0.25f);
   EXPECT_EQ(p.GetValue("Blink"), 1);
   EXPECT_EQ(p.GetValue("O"), 0);
+}
+
+// A face mesh with the seven expression shapes, each moving one vertex of a box upward by its own amount.
+std::shared_ptr<Mesh> FaceMesh() {
+  std::shared_ptr<Mesh> m = MakeBox({1, 1, 1});
+  const char* names[] = {"A", "I", "U", "E", "O", "Blink", "Fun"};
+  for (size_t i = 0; i < 7; ++i) {
+    std::vector<glm::vec3> d(m->positions.size(), glm::vec3(0));
+    d[i] = glm::vec3(0, 0.1f * float(i + 1), 0);
+    m->AddShape(names[i], d);
+  }
+  return m;
+}
+
+TEST(BlendShapeProxyTest, TheWeightsReachTheFaceRendererFoundOnTheObjectOrUnderIt) {
+  struct Case {
+    const char* name;
+    bool skinned;
+    bool onChild;
+    bool given;
+  } const cases[] = {{"skinned, same object", true, false, false},
+                     {"skinned, on a child", true, true, false},
+                     {"plain mesh, on a child", false, true, false},
+                     {"skinned, given", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::SetEchoToStderr(false);
+    World world;
+    SceneObject& avatar = world.CreateObject("Mireth");
+    SceneObject& holder = c.onChild ? world.CreateObject("Body", &world.CreateObject("Model", &avatar)) : avatar;
+    // A shapeless renderer first: the proxy passes over it.
+    world.CreateObject("Hat", &avatar).AddComponent<SkinnedMeshRenderer>([](SkinnedMeshRenderer& r) {
+      r.mesh = MakeBox({1, 1, 1});
+    });
+    SkinnedMeshRenderer* skinned = nullptr;
+    MeshRenderer* plain = nullptr;
+    if (c.skinned)
+      skinned = &holder.AddComponent<SkinnedMeshRenderer>([](SkinnedMeshRenderer& r) { r.mesh = FaceMesh(); });
+    else
+      plain = &holder.AddComponent<MeshRenderer>([](MeshRenderer& r) { r.mesh = FaceMesh(); });
+    BlendShapeProxy& proxy = avatar.AddComponent<BlendShapeProxy>();
+    if (c.given) proxy.face = Ref<SkinnedMeshRenderer>(skinned);
+    proxy.SetValues({{"A", 0.9f}, {"I", 0}, {"U", 0}, {"E", 0}, {"O", 0.3f}, {"Blink", 1}, {"Fun", 0.5f}});
+    world.Step(1.0 / 60);
+    auto weight = [&](const char* n) { return skinned ? skinned->GetBlendShapeWeight(n) : plain->GetBlendShapeWeight(n); };
+    EXPECT_FLOAT_EQ(weight("A"), 0.9f);
+    EXPECT_FLOAT_EQ(weight("O"), 0.3f);
+    EXPECT_FLOAT_EQ(weight("Blink"), 1);
+    EXPECT_FLOAT_EQ(weight("Fun"), 0.5f);
+    const std::shared_ptr<Mesh>& base = skinned ? skinned->mesh : plain->mesh;
+    const std::shared_ptr<Mesh>& drawn = skinned ? skinned->DrawnMesh() : plain->DrawnMesh();
+    EXPECT_FLOAT_EQ(drawn->positions[0].y, base->positions[0].y + 0.09f) << "A at 0.9";
+    EXPECT_FLOAT_EQ(drawn->positions[5].y, base->positions[5].y + 0.6f) << "Blink at 1";
+
+    // Every frame: a new weight from the lip-sync arrives in the next frame's deformed face.
+    proxy.SetValue("A", 0.1f);
+    world.Step(1.0 / 60);
+    EXPECT_FLOAT_EQ(weight("A"), 0.1f);
+  }
+}
+
+TEST(BlendShapeProxyTest, ANameTheFaceLacksIsLoggedOnceAndTheOthersStillArrive) {
+  World world;
+  std::vector<std::string> lines;
+  Log::SetEchoToStderr(false);
+  const LogSubscription sub = Log::Subscribe([&](const LogEntry& e) {
+    if (e.text.find("\"Angry\"") != std::string::npos) lines.push_back(e.text);
+  });
+  SceneObject& avatar = world.CreateObject("Mireth");
+  SkinnedMeshRenderer& face = avatar.AddComponent<SkinnedMeshRenderer>([](SkinnedMeshRenderer& r) { r.mesh = FaceMesh(); });
+  BlendShapeProxy& proxy = avatar.AddComponent<BlendShapeProxy>();
+  proxy.SetValues({{"Angry", 1}, {"E", 0.4f}});
+  for (int i = 0; i < 5; ++i) world.Step(1.0 / 60);
+  Log::Unsubscribe(sub);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_FLOAT_EQ(face.GetBlendShapeWeight("E"), 0.4f);
+  EXPECT_EQ(face.GetBlendShapeWeight("Angry"), 0);
 }
 
 }  // namespace

@@ -131,6 +131,44 @@ TEST_F(NavTest, PathAndAgentGoAroundABoxAndArrive) {
   EXPECT_LT(agent.RemainingDistance(), 0.1f);
 }
 
+TEST_F(NavTest, ADestinationGivenAgainWithinTheStoppingDistanceIsReachedWhereTheAgentStands) {
+  Floor();
+  Surface();
+  ASSERT_TRUE(nav.HasMesh());
+  struct Case {
+    const char* name;
+    float stoppingDistance;
+    float offset;  // how far ahead the point given every frame lies
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"within the stopping distance: stays put", 1.0f, 0.8f, false},
+      {"beyond the stopping distance: walks up to it", 1.0f, 3.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavMeshAgent& agent = Agent(c.name, {-5, 0, -5});
+    agent.stoppingDistance = c.stoppingDistance;
+    Steps(2);
+    const glm::vec3 start = agent.transform().Position();
+    const glm::vec3 point = start + glm::vec3(c.offset, 0, 0);
+    for (int i = 0; i < 120; ++i) {
+      agent.SetDestination(point);
+      world.Step(kFrame);
+    }
+    const glm::vec3 end = agent.transform().Position();
+    if (c.moves) {
+      EXPECT_GT(glm::distance(end, start), 1.5f);
+      EXPECT_LE(glm::distance(end, point), c.stoppingDistance);
+    } else {
+      EXPECT_LT(glm::distance(end, start), 0.02f);
+      EXPECT_FALSE(agent.HasPath());
+    }
+    Destroy(&agent.Object());
+    Steps(1);
+  }
+}
+
 TEST_F(NavTest, TheObjectFollowsItsAgentAndTurnsAtItsAngularSpeed) {
   Floor();
   Surface();

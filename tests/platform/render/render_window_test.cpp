@@ -211,6 +211,40 @@ TEST_F(RenderWindowTest, SkinnedMeshesBendOnTheGpu) {
 }
 
 // Hands over a soft white spot, a hard red square, an additive green spot over the square and a blue line.
+TEST_F(RenderWindowTest, MorphWeightsMoveTheDrawnVertices) {
+  MeshRenderer& quad = Quad({0, 1, 0}, Unlit({1, 0, 1, 1}));
+  // A plane far off to the side first, so the sliding one's vertices sit after it in the buffer.
+  MeshBuilder builder;
+  builder.SetTransform(glm::translate(glm::mat4(1), glm::vec3(-30, 0, 0)));
+  builder.Plane({2, 2});
+  const size_t first = builder.VertexCount();
+  builder.SetTransform(glm::mat4(1));
+  builder.Plane({2, 2});
+  auto mesh = builder.Build("TwoPlanes");
+  std::vector<glm::vec3> slide(mesh->positions.size(), glm::vec3(0));
+  for (size_t v = first; v < slide.size(); ++v) slide[v] = glm::vec3(1.5f, 0, 0);
+  ASSERT_TRUE(mesh->AddShape("Slide", slide));
+  quad.mesh = mesh;
+  driver->step = [&](int frame) {
+    if (frame == 3) quad.SetBlendShapeWeight("Slide", 1);
+    if (frame == 6) quad.SetBlendShapeWeight("Slide", 0.5f);  // a second refresh of the same buffer
+  };
+  ASSERT_EQ(Run("frames 2\nscreenshot " + File("rest.png") + "\nframes 3\nscreenshot " + File("slid.png") +
+                "\nframes 3\nscreenshot " + File("half.png") + "\n"),
+            0)
+      << out.str();
+  const Shot rest(File("rest.png")), slid(File("slid.png")), half(File("half.png"));
+  const glm::ivec3 magenta{255, 0, 255}, black{0, 0, 0};
+  // World x 0 is pixel 640, x 2.2 is about pixel 869 (at 104 pixels a metre).
+  EXPECT_TRUE(Near(rest.At(640, 360), magenta));
+  EXPECT_TRUE(Near(rest.At(869, 360), black));
+  EXPECT_TRUE(Near(slid.At(640, 360), black)) << "slid by 1.5 m: the quad spans 0.5 .. 2.5";
+  EXPECT_TRUE(Near(slid.At(869, 360), magenta));
+  EXPECT_TRUE(Near(half.At(640, 360), magenta)) << "half way: -0.25 .. 1.75";
+  EXPECT_TRUE(Near(half.At(869, 360), black));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 class TestEffects : public Component, public EffectSource {
  public:
   void CollectEffects(const World& world, EffectDrawList& out) const override {
