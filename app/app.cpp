@@ -49,6 +49,9 @@ int RunMain(int argc, const char* const* argv) {
   }
 
   const bool headless = cl->headless || !DisplayAvailable();
+  // Asked for a window but none can open: one line says so, so that a run without a display is not a mystery.
+  if (!cl->headless && headless)
+    std::cerr << "veloria: running headless: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n";
   Log::SetEchoToStderr(true);
 
   Settings settings;
@@ -119,6 +122,8 @@ int RunMain(int argc, const char* const* argv) {
   }
 
   UiSystem ui(world);
+  // Headless, the screen has the window's size, so that layouts can be checked at any size.
+  if (headless) ui.SetScreenSize(glm::vec2(settings.GetInt("window_width", 1280), settings.GetInt("window_height", 720)));
   TweenSystem tweens(world);
   PaintSystem painting(world);
   RenderSystem rendering(world);

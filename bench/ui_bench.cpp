@@ -1,6 +1,8 @@
 // UI costs headless: a whole frame with 200 widgets (layout, pointer routing, tweens, painting), the same inside
 // a scene of 5000 other objects, and the layout pass alone; rich-text parsing and line layout; a frame of 1000
-// running tweens.
+// running tweens; a 1 MB text in a scrolling dialog: the work of the frame it arrives in (parsed, and laid out
+// up to the per-frame budget), of a frame while the rest is laid out, of a frame once it is all laid out, and
+// the whole layout at once for comparison.
 #include <benchmark/benchmark.h>
 
 #include "platform/core/log.h"
@@ -8,6 +10,7 @@
 #include "platform/render/painter.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/ui_tweens.h"
 
 using namespace veloria;
@@ -91,6 +94,91 @@ void BM_TweenFrame1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TweenFrame1000)->Unit(benchmark::kMicrosecond);
+
+// About 1 MB of reply text: sentences in paragraphs, a few coloured words.
+std::string HugeText() {
+  std::string text;
+  for (int i = 0; text.size() < (size_t(1) << 20); ++i) {
+    text += "Mireth says the tide is low and the <color=#ffcc00>north</color> cave is open tonight. ";
+    if (i % 9 == 8) text += "\n";
+  }
+  return text;
+}
+
+// A 600-pixel scroll view whose label holds the huge text, laid out by one UI pass per iteration.
+struct HugeDialog {
+  HugeDialog() {
+    Log::SetEchoToStderr(false);
+    SceneObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    SceneObject& viewObject = world.CreateObject("View", &canvas);
+    viewObject.AddComponent<RectPlacement>().Place({0, 0}, {0, 0}, {600, 200});
+    ScrollView& view = viewObject.AddComponent<ScrollView>([](ScrollView& v) {
+      v.fitContentToText = true;
+      v.followEnd = true;
+    });
+    SceneObject& content = world.CreateObject("Text", &viewObject);
+    content.AddComponent<RectPlacement>();
+    label = &content.AddComponent<Label>();
+    view.content = Ref<SceneObject>(content);
+  }
+  World world;
+  UiSystem ui{world};
+  Label* label = nullptr;
+};
+
+void BM_HugeTextArrivalFrame(benchmark::State& state) {
+  HugeDialog d;
+  const std::string text = HugeText();
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.label->text = text + std::to_string(n++);  // a new reply each time
+    state.ResumeTiming();
+    d.ui.Layout();
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_HugeTextArrivalFrame)->Unit(benchmark::kMillisecond);
+
+void BM_HugeTextLayoutFrame(benchmark::State& state) {
+  HugeDialog d;
+  d.label->text = HugeText();
+  d.ui.Layout();
+  for (auto _ : state) {
+    if (d.label->LayoutComplete()) {
+      state.PauseTiming();
+      d.label->fontSize += 1;  // start the layout again; the text stays parsed
+      d.ui.Layout();
+      state.ResumeTiming();
+    }
+    d.ui.Layout();
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes per frame"] = double(Label::kLayoutBytesPerFrame);
+}
+BENCHMARK(BM_HugeTextLayoutFrame)->Unit(benchmark::kMillisecond);
+
+void BM_HugeTextSettledFrame(benchmark::State& state) {
+  HugeDialog d;
+  d.label->text = HugeText();
+  while (!d.label->LayoutComplete()) d.ui.Layout();
+  for (auto _ : state) {
+    d.ui.Layout();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_HugeTextSettledFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HugeTextWholeLayout(benchmark::State& state) {
+  const std::vector<TextRun> runs = ParseRichText(HugeText());
+  for (auto _ : state) {
+    TextLayout layout = LayoutRichText(runs, 18, TextAlign::Left, 600, true, MeasureUiText);
+    benchmark::DoNotOptimize(layout);
+  }
+}
+BENCHMARK(BM_HugeTextWholeLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

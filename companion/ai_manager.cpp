@@ -10,8 +10,10 @@
 #include "companion/mic_recorder.h"
 #include "companion/profile.h"
 #include "companion/service_support.h"
+#include "platform/audio/microphone.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/settings.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/speech/speech_services.h"
@@ -208,7 +210,20 @@ void AIManager::Setting(std::string code) {
   tts.SetRate(rate);
 }
 
+// Whether a microphone offers a capture device at all: the one device recognition listens to, or the one the
+// recorder captures from (unknown counts as present).
+bool AIManager::HasCaptureDevice(bool forRecognition) const {
+  Services& services = GetWorld().Services();
+  if (forRecognition) return !services.speech || !services.speech->GetMicrophone().Devices().empty();
+  return !services.audio || !services.audio->Mic().Devices().empty();
+}
+
 void AIManager::StartRecording() {
+  if (!HasCaptureDevice(true)) {
+    Log::Warning("there is no capture device to listen with");
+    UpdateStatusText(kNoMicrophoneText);
+    return;
+  }
   SpeechRecognizer* recognizer = Recognizer();
   if (!recognizer || !recognizer->StartListening("Speak any")) {
     Log::Warning("speech recognition could not start listening");
@@ -237,7 +252,8 @@ void AIManager::ToggleRecording() {
     recorder->StartRecording();
     PlayClickSound();
     SetListening(recorder->IsRecording());
-    if (!recorder->IsRecording()) UpdateStatusText("The microphone could not start");
+    if (!recorder->IsRecording())
+      UpdateStatusText(HasCaptureDevice(false) ? "The microphone could not start" : kNoMicrophoneText);
   }
 }
 
@@ -393,7 +409,11 @@ void AIManager::OnGPT3TextCompletedCallback(std::shared_ptr<ZuDB> db, std::share
   if (!db) return;
   if (!root) {
     Log::Info("Got callback! Data: " + db->ToString());
-    UpdateStatusText(RecordString(*db, "msg"));
+    // A request that never left for want of an address says which setting to fill in.
+    const std::string missing = MissingSettingText();
+    const Settings* settings = GetWorld().Services().settings;
+    const bool chatUnusable = !settings || !settings->ServiceUrl("chat_base_url", "/", nullptr);
+    UpdateStatusText(chatUnusable && !missing.empty() ? missing : RecordString(*db, "msg"));
     return;
   }
   const std::string reply = ReplyContent(*root);
@@ -442,6 +462,36 @@ void AIManager::UpdateDialogText(std::string msg) {
 void AIManager::OnResultSpeech(std::string text) {
   UpdateStatusText(text);
   GetGPT3Text(std::move(text));
+}
+
+bool AIManager::AskTypedQuestion(std::string text) {
+  const size_t first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string::npos) return false;
+  const size_t last = text.find_last_not_of(" \t\r\n\f\v");
+  OnResultSpeech(text.substr(first, last - first + 1));
+  return true;
+}
+
+std::string AIManager::MissingSettingText() const {
+  const Settings* settings = GetWorld().Services().settings;
+  std::vector<std::string> problems;
+  for (const char* name : {"chat_base_url", "stt_base_url"}) {
+    const SettingInfo* info = nullptr;
+    for (const SettingInfo& known : Settings::Known())
+      if (known.name == name) info = &known;
+    const std::string variable = info && !info->environment.empty() ? " (or " + info->environment + ")" : "";
+    const std::string value = settings ? settings->Get(name) : std::string();
+    std::string reason;
+    if (value.empty())
+      problems.push_back(std::string(name) + variable + " is not set");
+    else if (!BaseUrl::Parse(value, &reason))
+      problems.push_back(std::string(name) + variable + " is not an address: " + reason);
+  }
+  if (problems.empty()) return {};
+  std::string text;
+  for (size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : "") + problems[i];
+  const std::string file = settings && !settings->FilePath().empty() ? settings->FilePath() : DefaultSettingsPath();
+  return text + ". Set it in " + file + " as name = address, in the environment, or on the start screen.";
 }
 
 void AIManager::onDoneSpeak() { StopTalking(); }
@@ -581,4 +631,6 @@ VELORIA_REGISTER(AIManager, Behaviour) {
   type.Op("UpdateDialogText", &AIManager::UpdateDialogText);
   type.Op("OnResultSpeech", &AIManager::OnResultSpeech);
   type.Op("onDoneSpeak", &AIManager::onDoneSpeak);
+  type.Op("AskTypedQuestion", &AIManager::AskTypedQuestion);
+  type.Op("MissingSettingText", &AIManager::MissingSettingText);
 }

@@ -143,6 +143,14 @@ class AIManager : public veloria::Behaviour {
   void UpdateDialogText(std::string msg);
   /// Device recognition result: shown, then asked.
   void OnResultSpeech(std::string text);
+  /// A question typed on the screen: asked as a recognised spoken one, without the blanks around it; text that
+  /// is empty or only blanks is not asked. Returns whether it was asked.
+  bool AskTypedQuestion(std::string text);
+  /// The line that says which service address setting is missing or malformed and how to set it ("" when the
+  /// chat and speech-to-text addresses are both usable).
+  std::string MissingSettingText() const;
+  /// Shown when there is no capture device.
+  static constexpr const char* kNoMicrophoneText = "No microphone found \u2014 type your question below";
   /// Device text-to-speech finished: talking stops.
   void onDoneSpeak();
   /// Handles a transcription reply (root absent: the request failed).
@@ -164,6 +172,7 @@ class AIManager : public veloria::Behaviour {
   void SendChat(const GTPChatQueue& lines, std::shared_ptr<ZuDB> record);
   veloria::SpeechRecognizer* Recognizer();
   MicRecorder* Recorder() const;
+  bool HasCaptureDevice(bool forRecognition) const;
   void TintLanguageButtons(const std::string& code);
   uint64_t BeginRequest();
   bool EndRequest(uint64_t ticket);

@@ -144,6 +144,27 @@ void GameLogic::OnDestroy() { Log::Info("Game logic destroyed"); }
 
 // --- StartScene ---
 
+namespace {
+// The address fields and the settings they edit.
+struct AddressField {
+  Ref<TextInput> StartScene::*field;
+  const char* setting;
+  const char* what;
+};
+constexpr AddressField kAddressFields[] = {
+    {&StartScene::chatBaseUrl, "chat_base_url", "chat service address"},
+    {&StartScene::sttBaseUrl, "stt_base_url", "speech-to-text service address"},
+};
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+}  // namespace
+
+StartScene::StartScene() : openWebPage(OpenWebPageWatched) {}
+
 void StartScene::OnStart() {
   KeyValueStore* store = GetWorld().Services().store;
   if (TextInput* input = OpenAIAPI.Get()) {
@@ -151,10 +172,16 @@ void StartScene::OnStart() {
                                                                           : std::string(kNoKeyText));
     UpdateMask();
   }
+  const Settings* settings = GetWorld().Services().settings;
+  for (const AddressField& a : kAddressFields)
+    if (TextInput* input = (this->*a.field).Get()) input->SetText(settings ? settings->Get(a.setting) : std::string());
   // The desktop has no advertising network to set up; interstitials are only requested where they are shown.
 }
 
-void StartScene::OnFrame() { UpdateMask(); }
+void StartScene::OnFrame() {
+  UpdateMask();
+  if (m_pageOpening) CheckPageOpening();
+}
 
 // A key shows as stars with at most its last four characters in the clear (fewer for short texts); the
 // "your api" hint is not a key and shows as it is.
@@ -176,12 +203,69 @@ void StartScene::UpdateMask() {
   input->clearTailCount = ClearTail(input->Length());
 }
 
+void StartScene::ShowMessage(const std::string& text) {
+  if (Label* label = message.Get()) label->text = text;
+}
+
 void StartScene::OnOpenAI() {
-  if (!OpenWebPage(kKeyPageUrl, GetWorld().Services().headless))
+  m_pageOpening = openWebPage ? openWebPage(kKeyPageUrl, GetWorld().Services().headless) : nullptr;
+  ShowMessage(std::string("Opening ") + kKeyPageUrl + " in your browser");
+  CheckPageOpening();
+}
+
+// Once the opener has given up, the player is told where to go instead.
+void StartScene::CheckPageOpening() {
+  const WebPageState state = m_pageOpening ? m_pageOpening->load() : WebPageState::Failed;
+  if (state == WebPageState::Pending) return;
+  m_pageOpening.reset();
+  if (state == WebPageState::Failed) {
     Log::Warning(std::string("could not open the key page ") + kKeyPageUrl);
+    ShowMessage(std::string("Could not open a browser: visit ") + kKeyPageUrl + " to make a key");
+  }
+}
+
+std::string StartScene::AddressProblem(const std::string& address) {
+  const std::string text = Trimmed(address);
+  if (text.empty()) return {};
+  std::string reason;
+  if (!BaseUrl::Parse(text, &reason)) return reason;
+  return {};
+}
+
+// Saves the addresses that differ from the running settings; false, with the message shown, when one is refused
+// or the file cannot be written.
+bool StartScene::SaveAddresses() {
+  Settings* settings = GetWorld().Services().settings;
+  std::vector<std::pair<std::string, std::string>> changed;
+  for (const AddressField& a : kAddressFields) {
+    const TextInput* input = (this->*a.field).Get();
+    if (!input) continue;
+    const std::string value = Trimmed(input->text);
+    if (const std::string problem = AddressProblem(value); !problem.empty()) {
+      ShowMessage(std::string("The ") + a.what + " must look like https://host[:port][/prefix]: " + problem);
+      return false;
+    }
+    if (!settings || settings->Get(a.setting) != value) changed.emplace_back(a.setting, value);
+  }
+  if (changed.empty()) return true;
+  if (!settings) {
+    ShowMessage("There are no settings to save the addresses in");
+    return false;
+  }
+  const std::string path = settings->FilePath().empty() ? DefaultSettingsPath() : settings->FilePath();
+  std::string error;
+  if (!Settings::WriteFile(path, changed, &error)) {
+    Log::Error("the service addresses could not be saved: " + error);
+    ShowMessage("Could not save the addresses: " + error);
+    return false;
+  }
+  for (const auto& [name, value] : changed) settings->Set(name, value, SettingSource::File);
+  Log::Info("saved the service addresses to " + path);
+  return true;
 }
 
 void StartScene::OnSetAPI() {
+  if (!SaveAddresses()) return;
   const std::string key = OpenAIAPI ? OpenAIAPI->text : std::string();
   KeyValueStore* store = GetWorld().Services().store;
   if (!store || !store->SetString("apikey", key)) Log::Error("the chat-service key could not be stored");
@@ -212,6 +296,9 @@ VELORIA_REGISTER(StartScene, Behaviour) {
   // The field prints as the masked text the screen shows, never as the key.
   type.Property("OpenAIAPI", ValueType::String,
                 [](const StartScene& s) { return s.OpenAIAPI ? Value(StartScene::MaskedText(s.OpenAIAPI->text)) : Value(); });
+  type.Field("chatBaseUrl", &StartScene::chatBaseUrl);
+  type.Field("sttBaseUrl", &StartScene::sttBaseUrl);
+  type.Field("message", &StartScene::message);
   type.Op("OnOpenAI", &StartScene::OnOpenAI);
   type.Op("OnSetAPI", &StartScene::OnSetAPI);
 }

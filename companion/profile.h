@@ -3,13 +3,16 @@
 // the key-entry screen StartScene, and two small leftovers (ZuBuildInfo, FriendNotepadCustomized).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/clip.h"
 #include "platform/core/object.h"
+#include "platform/device/device.h"
 #include "platform/ui/widgets.h"
 
 class AIManager;
@@ -106,7 +109,8 @@ class GameLogic : public veloria::Behaviour {
   void OnDestroy() override;
 };
 
-/// The key-entry screen: stores the chat-service key and loads the companion scene.
+/// The key-entry screen: stores the chat-service key, shows and edits the chat and speech-to-text service
+/// addresses (saved to the settings file), and loads the companion scene.
 class StartScene : public veloria::Behaviour {
  public:
   /// Text shown in the key field when no key is stored.
@@ -116,11 +120,26 @@ class StartScene : public veloria::Behaviour {
 
   /// The key field; it shows at most the last four characters of a key in the clear.
   veloria::Ref<veloria::TextInput> OpenAIAPI;
+  /// The chat service's base address (the setting chat_base_url); may be absent.
+  veloria::Ref<veloria::TextInput> chatBaseUrl;
+  /// The speech-to-text service's base address (the setting stt_base_url); may be absent.
+  veloria::Ref<veloria::TextInput> sttBaseUrl;
+  /// One line that tells the player what went wrong or what happens; may be absent.
+  veloria::Ref<veloria::Label> message;
+  /// Opens a web page and tells later how it went (the device's browser by default); replaced by tests.
+  std::function<std::shared_ptr<const std::atomic<veloria::WebPageState>>(std::string_view url, bool headless)>
+      openWebPage;
 
-  /// Opens the provider's key page in the browser; the screen stays.
+  StartScene();
+  /// Opens the provider's key page in the browser; the screen stays, and says so when no browser opened (at
+  /// once, or in a later frame when the opener gives up).
   void OnOpenAI();
-  /// Stores the field's text under "apikey" and loads "Veloria".
+  /// Checks the addresses (empty, or an http or https base address), saves changed ones to the settings file
+  /// and the running settings, stores the field's text under "apikey" and loads "Veloria". A refused address or
+  /// a failed save is shown in the message line and the screen stays.
   void OnSetAPI();
+  /// Why an address cannot be a service base address ("" when it can; an empty address is allowed).
+  static std::string AddressProblem(const std::string& address);
   /// The text as the key field shows it: stars, with at most the last four characters in the clear.
   static std::string MaskedText(const std::string& text);
 
@@ -130,6 +149,11 @@ class StartScene : public veloria::Behaviour {
  private:
   static int ClearTail(int length);
   void UpdateMask();
+  void ShowMessage(const std::string& text);
+  bool SaveAddresses();
+  void CheckPageOpening();
+
+  std::shared_ptr<const std::atomic<veloria::WebPageState>> m_pageOpening;
 };
 
 /// The build time text cut to its first 20 characters.

@@ -1,7 +1,9 @@
 // "Veloria": the companion scene. The "GameLogic" object carries the whole companion machinery; Mireth stands in
 // her room on the left, seen through one of four cameras, and follows the ring marked on the floor while
-// following is on; the dialog and status lines sit below her and the controls on the right (listen, record,
-// advice, forget, copy, stop, profiles, languages, the listening pop-up, following, camera distance).
+// following is on; the dialog panel (a scrolling reply and the status line), the typed-question bar and, while a
+// service address is missing, a line saying how to set it sit below her, the log console above her, and the
+// controls on the right (listen, record, advice, forget, copy, stop, profiles, languages, the listening pop-up,
+// camera distance, following). The screen scales with the window.
 #include "companion/ai_manager.h"
 #include "companion/cameras.h"
 #include "companion/lip_sync.h"
@@ -25,7 +27,8 @@ namespace veloria {
 
 using namespace scene_kit;
 
-/// Keeps the captions of the companion screen's toggles in step with what they toggle.
+/// Runs the companion screen's own parts: the captions of its toggles, the typed question, the line that says
+/// which service address is missing, and the dialog that scrolls to each new reply.
 class VeloriaScreen : public Behaviour {
  public:
   /// The conversation manager whose toggles the captions show.
@@ -34,10 +37,39 @@ class VeloriaScreen : public Behaviour {
   Ref<Label> recordCaption;
   /// Caption of the pop-up button.
   Ref<Label> popupCaption;
+  /// The field where a question is typed.
+  Ref<TextInput> questionField;
+  /// The line that says which setting is missing, and the panel it sits on (hidden while nothing is missing).
+  Ref<Label> setupLine;
+  Ref<SceneObject> setupPanel;
+  /// The dialog's scroll view, moved to the end of each new reply.
+  Ref<ScrollView> dialogScroll;
 
   /// Flips the device recognition's listening pop-up.
   void TogglePopup() {
     if (AIManager* m = manager.Get()) m->OnToggleShowAndroidPopupChanged(!m->isShowPopupAndroid);
+  }
+
+  /// Asks what is typed in the question field and empties it; empty or blank text asks nothing.
+  void SendTypedQuestion() {
+    AIManager* m = manager.Get();
+    TextInput* field = questionField.Get();
+    if (!m || !field) return;
+    if (m->AskTypedQuestion(field->text)) field->SetText("");
+  }
+
+  void OnStart() override {
+    if (TextInput* field = questionField.Get()) {
+      Ref<VeloriaScreen> self(*this);
+      Ref<TextInput> fieldRef = questionField;
+      field->onSubmit.AddListener([self, fieldRef](const std::string&) {
+        VeloriaScreen* screen = self.Get();
+        if (!screen) return;
+        screen->SendTypedQuestion();
+        // The field keeps the keyboard for the next question.
+        if (TextInput* f = fieldRef.Get()) f->Activate();
+      });
+    }
   }
 
   void OnFrame() override {
@@ -47,15 +79,130 @@ class VeloriaScreen : public Behaviour {
     const bool recording = recorder && recorder->IsRecording();
     if (Label* l = recordCaption.Get()) l->text = recording ? "<color=#ff8080>Stop recording</color>" : "Record";
     if (Label* l = popupCaption.Get()) l->text = m->isShowPopupAndroid ? "Pop-up: on" : "Pop-up: off";
+    const std::string missing = m->MissingSettingText();
+    if (Label* l = setupLine.Get()) l->text = missing;
+    if (SceneObject* panel = setupPanel.Get(); panel && panel->ActiveSelf() == missing.empty())
+      panel->SetActive(!missing.empty());
+    if (const Label* dialog = m->dialogText.Get(); dialog && dialog->text != m_shownDialog) {
+      m_shownDialog = dialog->text;
+      if (ScrollView* view = dialogScroll.Get()) view->ScrollToBottom();
+    }
   }
+
+ private:
+  std::string m_shownDialog;
 };
 
 VELORIA_REGISTER(VeloriaScreen, Behaviour) {
   type.Field("manager", &VeloriaScreen::manager);
+  type.Field("questionField", &VeloriaScreen::questionField);
   type.Op("TogglePopup", &VeloriaScreen::TogglePopup);
+  type.Op("SendTypedQuestion", &VeloriaScreen::SendTypedQuestion);
 }
 
 namespace {
+
+// Layout, in the canvas's own pixels: the canvas is made for 1024x640 and scaled so that this fits any window
+// (800x600 shows it at 0.78 with room to spare below, 1920x1080 at 1.69). The controls take a column on the right;
+// the console sits top left; the question bar, the dialog panel and the missing-setting line stack up from the
+// bottom left, stretched to the controls. Mireth stands in the room between them.
+constexpr glm::vec2 kReference{1024, 640};
+constexpr float kMargin = 16;
+constexpr float kGap = 8;
+constexpr float kControlsWidth = 380;
+constexpr float kQuestionHeight = 44;
+constexpr float kSendWidth = 110;
+constexpr float kDialogHeight = 150;
+constexpr float kStatusHeight = 30;
+constexpr float kSetupHeight = 64;
+constexpr float kConsoleWidth = 460;
+constexpr float kConsoleHeight = 120;
+
+// Fills the parent less the given margins.
+void Inset(RectPlacement& p, float left, float right, float top, float bottom) {
+  p.anchorMin = {0, 0};
+  p.anchorMax = {1, 1};
+  p.pivot = {0.5f, 0.5f};
+  p.sizeDelta = {-(left + right), -(top + bottom)};
+  p.anchoredPosition = {(left - right) * 0.5f, (bottom - top) * 0.5f};
+}
+
+// A strip along the bottom left of the canvas: `bottom` up from the edge, `height` tall, as wide as the canvas
+// plus `widthDelta` (negative: it stops short of the right side).
+SceneObject& BottomStrip(World& world, const char* name, SceneObject& canvas, float bottom, float height,
+                         float widthDelta) {
+  SceneObject& o = world.CreateObject(name, &canvas);
+  o.AddComponent<RectPlacement>([&](RectPlacement& p) {
+    p.anchorMin = {0, 0};
+    p.anchorMax = {1, 0};
+    p.pivot = {0, 0};
+    p.anchoredPosition = {kMargin, bottom};
+    p.sizeDelta = {widthDelta, height};
+  });
+  return o;
+}
+
+// A button's face colours from one base colour.
+void Tint(Button& b, glm::vec4 base) {
+  b.normalColor = base;
+  b.hoverColor = glm::vec4(glm::min(glm::vec3(base) * 1.22f, glm::vec3(1)), base.a);
+  b.pressedColor = glm::vec4(glm::vec3(base) * 0.78f, base.a);
+}
+
+// Lays out the controls panel from the top: titles and rows of equal buttons, each below the last; Finish sizes
+// the panel to what was added. A new control is one more Row (or one more entry in a row).
+class ControlsColumn {
+ public:
+  // One button of a row and its caption.
+  struct Cell {
+    Button* button = nullptr;
+    Label* caption = nullptr;
+  };
+
+  ControlsColumn(World& world, SceneObject& panel, float width) : m_world(world), m_panel(panel), m_width(width) {}
+
+  // A centred title line.
+  void Title(const char* name, const std::string& text, float fontSize, float height,
+             glm::vec4 color = glm::vec4(1)) {
+    SceneObject& o = Placed(m_world, name, m_panel, {0, -m_y}, {m_width - 2 * kPadding, height}, {0.5f, 1});
+    o.GetComponent<RectPlacement>()->pivot = {0.5f, 1};
+    AddLabel(o, text, fontSize, TextAlign::Center, color);
+    m_y += height + kSpacing;
+  }
+
+  // A row of buttons sharing the width equally.
+  std::vector<Cell> Row(std::initializer_list<std::pair<const char*, const char*>> buttons, float height = 38,
+                        float fontSize = 17) {
+    std::vector<Cell> cells;
+    const float n = float(buttons.size());
+    const float inner = m_width - 2 * kPadding;
+    const float w = (inner - kSpacing * (n - 1)) / n;
+    float x = -inner * 0.5f + w * 0.5f;
+    for (const auto& [name, text] : buttons) {
+      Cell cell;
+      cell.button = &AddButton(m_world, m_panel, name, text, {x, -m_y}, {w, height}, {0.5f, 1}, &cell.caption);
+      cell.button->Object().GetComponent<RectPlacement>()->pivot = {0.5f, 1};
+      cell.caption->fontSize = fontSize;
+      cells.push_back(cell);
+      x += w + kSpacing;
+    }
+    m_y += height + kSpacing;
+    return cells;
+  }
+
+  // Sizes the panel to its contents.
+  void Finish() {
+    m_panel.GetComponent<RectPlacement>()->sizeDelta = {m_width, m_y - kSpacing + kPadding};
+  }
+
+ private:
+  static constexpr float kPadding = 14;
+  static constexpr float kSpacing = 8;
+  World& m_world;
+  SceneObject& m_panel;
+  float m_width;
+  float m_y = kPadding;
+};
 
 // One of the four views of Mireth, who stands at the origin facing the cameras: the camera sits off to the side
 // by a fifth of its distance and looks parallel to her, so that she stands left of the controls on the right.
@@ -105,108 +252,171 @@ VELORIA_SCENE("Veloria") {
     p.floor = room.floor;
   });
 
-  // The screen.
+  // The screen, laid out for 1024x640 and scaled to the window (see the layout notes at the top).
   SceneObject& canvas = world.CreateObject("Canvas");
-  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<Canvas>([](Canvas& c) {
+    c.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    c.referenceResolution = kReference;
+  });
   canvas.AddComponent<RectPlacement>().Stretch();
 
-  SceneObject& dialogPanel = Placed(world, "DialogPanel", canvas, {20, 20}, {860, 150}, {0, 0});
-  dialogPanel.GetComponent<RectPlacement>()->pivot = {0, 0};
-  AddPanel(dialogPanel, {0.08f, 0.07f, 0.14f, 0.86f}, 14);
-  SceneObject& dialogObject = Placed(world, "DialogText", dialogPanel, {0, -12}, {820, 92}, {0.5f, 1});
-  dialogObject.GetComponent<RectPlacement>()->pivot = {0.5f, 1};
-  Label& dialog = AddLabel(dialogObject, "", 24);
-  dialog.verticalAlignment = VerticalAlign::Top;
-  SceneObject& statusObject = Placed(world, "StatusText", dialogPanel, {0, 22}, {820, 30}, {0.5f, 0});
-  Label& status = AddLabel(statusObject, "", 18, TextAlign::Left, {0.75f, 0.78f, 0.9f, 1});
+  // Bottom left, from the bottom up: the question bar, the dialog panel, the missing-setting line.
+  const float leftWidth = -(kMargin + kControlsWidth + kMargin + kMargin);  // stretched, stopping at the controls
+  SceneObject& questionBar = BottomStrip(world, "QuestionBar", canvas, kMargin, kQuestionHeight, leftWidth);
+  SceneObject& questionObject = world.CreateObject("QuestionField", &questionBar);
+  questionObject.AddComponent<RectPlacement>([](RectPlacement& p) {
+    p.Stretch();
+    p.pivot = {0, 0.5f};
+    p.sizeDelta = {-(kSendWidth + 8), 0};
+  });
+  TextInput& questionField = questionObject.AddComponent<TextInput>([](TextInput& t) {
+    t.placeholder = "Type a question for Mireth and press Enter";
+    t.fontSize = 18;
+    t.characterLimit = 2000;
+    t.backgroundColor = {0.97f, 0.95f, 0.98f, 1};
+  });
+  Button& send = AddButton(world, questionBar, "SendButton", "Send", {0, 0}, {kSendWidth, kQuestionHeight}, {1, 0.5f});
+  send.Object().GetComponent<RectPlacement>()->pivot = {1, 0.5f};
 
-  SceneObject& controls = Placed(world, "Controls", canvas, {-16, 0}, {370, 700}, {1, 0.5f});
-  controls.GetComponent<RectPlacement>()->pivot = {1, 0.5f};
-  AddPanel(controls, {0.10f, 0.09f, 0.17f, 0.88f}, 16);
-  AddLabel(Placed(world, "ControlsTitle", controls, {0, -30}, {340, 40}, {0.5f, 1}),
-           "<b>Mireth</b>  <size=16><color=#a9a3c9>v" + std::string("0.01") + "</color></size>", 28,
-           TextAlign::Center);
+  SceneObject& dialogPanel =
+      BottomStrip(world, "DialogPanel", canvas, kMargin + kQuestionHeight + kGap, kDialogHeight, leftWidth);
+  AddPanel(dialogPanel, {0.08f, 0.07f, 0.14f, 0.94f}, 14);
+  SceneObject& dialogView = world.CreateObject("DialogScroll", &dialogPanel);
+  Inset(dialogView.AddComponent<RectPlacement>(), 16, 16, 12, 12 + kStatusHeight + 6);
+  ScrollView& dialogScroll = dialogView.AddComponent<ScrollView>([](ScrollView& v) {
+    v.fitContentToText = true;
+    v.followEnd = true;
+    v.scrollSensitivity = 48;  // two lines a wheel notch
+  });
+  SceneObject& dialogObject = world.CreateObject("DialogText", &dialogView);
+  dialogObject.AddComponent<RectPlacement>();
+  Label& dialog = dialogObject.AddComponent<Label>([](Label& l) {
+    l.fontSize = 22;
+    l.verticalAlignment = VerticalAlign::Top;
+  });
+  dialogScroll.content = Ref<SceneObject>(dialogObject);
 
-  const glm::vec2 wide{165, 42};
-  auto row = [](int r) { return -86.f - 52.f * float(r); };
-  auto button = [&](const char* name, const char* text, int r, int column, Label** caption = nullptr) -> Button& {
-    return AddButton(world, controls, name, text, {column == 0 ? -87.5f : 87.5f, row(r)}, wide, {0.5f, 1}, caption);
-  };
-  Button& listen = button("ListenButton", "Listen", 0, 0);
-  Button& stopListening = button("StopListeningButton", "Stop listening", 0, 1);
+  SceneObject& statusView = world.CreateObject("StatusScroll", &dialogPanel);
+  statusView.AddComponent<RectPlacement>([](RectPlacement& p) {
+    p.anchorMin = {0, 0};
+    p.anchorMax = {1, 0};
+    p.pivot = {0.5f, 0};
+    p.anchoredPosition = {0, 10};
+    p.sizeDelta = {-32, kStatusHeight};
+  });
+  ScrollView& statusScroll = statusView.AddComponent<ScrollView>([](ScrollView& v) {
+    v.fitContentToText = true;
+    v.scrollSensitivity = 18;
+  });
+  SceneObject& statusObject = world.CreateObject("StatusText", &statusView);
+  statusObject.AddComponent<RectPlacement>();
+  Label& status = statusObject.AddComponent<Label>([](Label& l) {
+    l.fontSize = 17;
+    l.color = {0.78f, 0.80f, 0.92f, 1};
+    l.verticalAlignment = VerticalAlign::Top;
+  });
+  statusScroll.content = Ref<SceneObject>(statusObject);
+
+  SceneObject& setupPanel =
+      BottomStrip(world, "SetupPanel", canvas, kMargin + kQuestionHeight + kGap + kDialogHeight + kGap, kSetupHeight,
+                  leftWidth);
+  AddPanel(setupPanel, {0.30f, 0.20f, 0.08f, 0.97f}, 10);
+  SceneObject& setupObject = world.CreateObject("SetupLine", &setupPanel);
+  Inset(setupObject.AddComponent<RectPlacement>(), 14, 14, 8, 8);
+  Label& setupLine = AddLabel(setupObject, "", 15, TextAlign::Left, {1.0f, 0.90f, 0.70f, 1});
+
+  // The controls on the right, one row after another from the top (ControlsColumn).
+  SceneObject& controls = world.CreateObject("Controls", &canvas);
+  controls.AddComponent<RectPlacement>().Place({1, 1}, {-kMargin, -kMargin}, {kControlsWidth, 100});
+  AddPanel(controls, {0.10f, 0.09f, 0.17f, 0.92f}, 16);
+  ControlsColumn column(world, controls, kControlsWidth);
+  column.Title("ControlsTitle",
+               "<b>Mireth</b>  <size=16><color=#a9a3c9>v" + std::string("0.01") + "</color></size>", 26, 40);
   Label* recordCaption = nullptr;
   Label* popupCaption = nullptr;
-  Button& record = button("RecordButton", "Record", 1, 0, &recordCaption);
-  Button& popup = button("PopupButton", "Pop-up: on", 1, 1, &popupCaption);
-  Button& advice = button("AdviceButton", "Advice", 2, 0);
-  Button& forget = button("ForgetButton", "Forget", 2, 1);
-  Button& copy = button("CopyButton", "Copy", 3, 0);
-  Button& stop = button("StopButton", "Stop", 3, 1);
-  Button& stopSpeaking = button("StopSpeakingButton", "Stop speaking", 4, 0);
+  auto listenRow = column.Row({{"ListenButton", "Listen"}, {"StopListeningButton", "Stop listening"}});
+  auto recordRow = column.Row({{"RecordButton", "Record"}, {"PopupButton", "Pop-up: on"}});
+  recordCaption = recordRow[0].caption;
+  popupCaption = recordRow[1].caption;
+  auto adviceRow = column.Row({{"AdviceButton", "Advice"}, {"ForgetButton", "Forget"}});
+  auto copyRow = column.Row({{"CopyButton", "Copy"}, {"StopButton", "Stop"}});
   // The way to the island, until the wardrobe brings its own controls.
-  Button& island = button("IslandButton", "Brakmoor island", 4, 1);
-  island.normalColor = {0.24f, 0.50f, 0.32f, 1};
-  island.hoverColor = {0.30f, 0.60f, 0.38f, 1};
-  island.pressedColor = {0.18f, 0.40f, 0.26f, 1};
+  auto speakRow = column.Row({{"StopSpeakingButton", "Stop speaking"}, {"IslandButton", "Brakmoor island"}});
+  auto friendRow = column.Row({{"PreviousButton", "< Previous"}, {"NextButton", "Next >"}});
+  Button& listen = *listenRow[0].button;
+  Button& stopListening = *listenRow[1].button;
+  Button& record = *recordRow[0].button;
+  Button& popup = *recordRow[1].button;
+  Button& advice = *adviceRow[0].button;
+  Button& forget = *adviceRow[1].button;
+  Button& copy = *copyRow[0].button;
+  Button& stop = *copyRow[1].button;
+  Button& stopSpeaking = *speakRow[0].button;
+  Button& island = *speakRow[1].button;
+  Button& previous = *friendRow[0].button;
+  Button& next = *friendRow[1].button;
+  Tint(island, {0.24f, 0.50f, 0.32f, 1});
   {
     World* w = &world;
     island.onClick.AddListener([w] { w->LoadScene("Brakmoor"); });
   }
-  Button& previous = button("PreviousButton", "< Previous", 5, 0);
-  Button& next = button("NextButton", "Next >", 5, 1);
-  Label* followCaption = nullptr;
-  Button& follow = button("FollowButton", "Follow: off", 10, 0, &followCaption);
-  for (Button* b : {&stop, &stopSpeaking, &forget}) {
-    b->normalColor = {0.55f, 0.28f, 0.34f, 1};
-    b->hoverColor = {0.68f, 0.35f, 0.42f, 1};
-    b->pressedColor = {0.42f, 0.20f, 0.26f, 1};
-  }
+  for (Button* b : {&stop, &stopSpeaking, &forget}) Tint(*b, {0.55f, 0.28f, 0.34f, 1});
 
-  AddLabel(Placed(world, "LanguageTitle", controls, {0, row(6) + 4}, {340, 28}, {0.5f, 1}), "Language", 17,
-           TextAlign::Center, {0.75f, 0.75f, 0.88f, 1});
+  column.Title("LanguageTitle", "Language", 16, 24, {0.75f, 0.75f, 0.88f, 1});
+  auto languageRow = column.Row(
+      {{"EnglishButton", "English"}, {"KoreanButton", "Korean"}, {"JapaneseButton", "Japanese"}, {"ThaiButton", "Thai"}},
+      34, 14);
   Button* languages[4] = {};
-  const char* languageNames[4][2] = {
-      {"EnglishButton", "English"}, {"KoreanButton", "Korean"}, {"JapaneseButton", "Japanese"}, {"ThaiButton", "Thai"}};
   for (int k = 0; k < 4; ++k) {
-    Label* caption = nullptr;
-    Button& b = AddButton(world, controls, languageNames[k][0], languageNames[k][1],
-                          {-131.25f + 87.5f * float(k), row(7) + 14}, {80, 38}, {0.5f, 1}, &caption);
+    Button& b = *languageRow[size_t(k)].button;
     b.Object().AddComponent<Image>([](Image& i) { i.cornerRadius = 6; });
-    caption->color = {0.1f, 0.1f, 0.16f, 1};
-    caption->fontSize = 16;
+    languageRow[size_t(k)].caption->color = {0.1f, 0.1f, 0.16f, 1};
     languages[k] = &b;
   }
 
-  AddLabel(Placed(world, "CameraTitle", controls, {0, row(8) + 14}, {340, 28}, {0.5f, 1}), "Camera", 17,
-           TextAlign::Center, {0.75f, 0.75f, 0.88f, 1});
+  column.Title("CameraTitle", "Camera", 16, 24, {0.75f, 0.75f, 0.88f, 1});
+  auto viewRow = column.Row({{"NormalCameraButton", "Normal"},
+                             {"CameraCloseButton", "Close"},
+                             {"CameraVeryCloseButton", "Very close"},
+                             {"CameraFarButton", "Far"}},
+                            34, 14);
   Button* views[4] = {};
-  const char* viewNames[4][2] = {{"NormalCameraButton", "Normal"},
-                                 {"CameraCloseButton", "Close"},
-                                 {"CameraVeryCloseButton", "Very close"},
-                                 {"CameraFarButton", "Far"}};
   for (int k = 0; k < 4; ++k) {
-    Label* caption = nullptr;
-    views[k] = &AddButton(world, controls, viewNames[k][0], viewNames[k][1], {-131.25f + 87.5f * float(k), row(9) + 24},
-                          {80, 38}, {0.5f, 1}, &caption);
-    caption->fontSize = 15;
+    views[k] = viewRow[size_t(k)].button;
     views[k]->normalColor = {0.30f, 0.30f, 0.44f, 1};
   }
+  auto followRow = column.Row({{"FollowButton", "Follow: off"}});
+  Label* followCaption = followRow[0].caption;
+  Button& follow = *followRow[0].button;
+  column.Finish();
 
-  // The log console at the top left, above Mireth's room.
+  // The log console at the top left, above Mireth's room: light text on a dark, nearly opaque backdrop.
   SceneObject& console = world.CreateObject("ZuConsole", &canvas);
-  console.AddComponent<RectPlacement>([](RectPlacement& p) {
-    p.Place({0, 1}, {16, -16}, {470, 132});
-    p.pivot = {0, 1};
+  console.AddComponent<RectPlacement>().Place({0, 1}, {kMargin, -kMargin}, {kConsoleWidth, kConsoleHeight});
+  AddPanel(console, {0.03f, 0.03f, 0.06f, 0.98f}, 8);
+  SceneObject& consoleView = world.CreateObject("ZuConsoleView", &console);
+  Inset(consoleView.AddComponent<RectPlacement>(), 8, 8, 6, 6);
+  ScrollView& consoleScroll = consoleView.AddComponent<ScrollView>([](ScrollView& v) {
+    v.fitContentToText = true;
+    v.followEnd = true;
+    v.scrollSensitivity = 18;
   });
-  AddPanel(console, {0.04f, 0.04f, 0.08f, 0.55f}, 8);
-  ScrollView& consoleView = console.AddComponent<ScrollView>();
-  SceneObject& consoleText = world.CreateObject("ZuConsoleText", &console);
+  SceneObject& consoleText = world.CreateObject("ZuConsoleText", &consoleView);
   consoleText.AddComponent<RectPlacement>();
-  Label& consoleLabel = consoleText.AddComponent<Label>([](Label& l) { l.fontSize = 14; });
-  consoleView.content = Ref<SceneObject>(consoleText);
+  Label& consoleLabel = consoleText.AddComponent<Label>([](Label& l) {
+    l.fontSize = 14;
+    l.color = {0.90f, 0.91f, 0.95f, 1};
+    l.minimumLuminance = 0.55f;
+  });
+  consoleScroll.content = Ref<SceneObject>(consoleText);
   console.AddComponent<ZuConsole>([&](ZuConsole& z) { z._consoleText = Ref<Label>(consoleLabel); });
 
+  // The coin badge and the shop: the badge under the controls at the bottom right, the shop's window scaled to
+  // the canvas's 640 pixels of height.
   BuildWardrobeShop(world, canvas);
+  if (SceneObject* badge = world.FindIncludingInactive("WardrobeBadge"))
+    if (RectPlacement* p = badge->GetComponent<RectPlacement>()) p->Place({1, 0}, {-kMargin, kMargin}, p->sizeDelta);
+  if (SceneObject* shopWindow = world.FindIncludingInactive("ShopPanel")) shopWindow->transform().localScale = {0.94f, 0.94f, 1};
 
   // The companion machinery.
   SceneObject& logic = world.CreateObject("GameLogic");
@@ -255,7 +465,12 @@ VELORIA_SCENE("Veloria") {
     s.manager = Ref<AIManager>(manager);
     s.recordCaption = Ref<Label>(recordCaption);
     s.popupCaption = Ref<Label>(popupCaption);
+    s.questionField = Ref<TextInput>(questionField);
+    s.setupLine = Ref<Label>(setupLine);
+    s.setupPanel = Ref<SceneObject>(setupPanel);
+    s.dialogScroll = Ref<ScrollView>(dialogScroll);
   });
+  Bind(send, screen, &VeloriaScreen::SendTypedQuestion);
 
   Bind(listen, manager, &AIManager::StartRecording);
   Bind(stopListening, manager, &AIManager::StopRecording);

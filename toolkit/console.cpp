@@ -241,7 +241,10 @@ void ZuConsole::OnEndEdit(std::string text) {
 void ZuConsole::OnCreate() {
   _lines.clear();
   _this = Ref<ZuConsole>(*this);
-  _scrollRect = Ref<ScrollView>(GetComponent<ScrollView>());
+  // The scroll view on the console's object, or the one inside it when the panel keeps a margin around it.
+  ScrollView* view = GetComponent<ScrollView>();
+  if (!view) view = Object().GetComponentInChildren<ScrollView>(true);
+  _scrollRect = Ref<ScrollView>(view);
   if (TextInput* input = _inputField.Get()) {
     Ref<ZuConsole> self(*this);
     m_listenedInput = _inputField;
@@ -300,7 +303,10 @@ void ZuConsole::Rebuild() {
 float ZuConsole::TextHeight() const {
   const Label* label = _consoleText.Get();
   if (!label) return 0;
-  float height = EstimateTextHeight(label->text, label->fontSize, label->Rect().Size().x, label->wrap);
+  // Layout pixels, not screen pixels: a scaled canvas draws the same layout larger.
+  const RectPlacement* placement = label->Placement();
+  const float width = placement ? placement->LayoutRect().Size().x : label->Rect().Size().x;
+  float height = EstimateTextHeight(label->text, label->fontSize, width, label->wrap);
   const ScrollView* view = _scrollRect.Get();
   const TextInput* input = _inputField.Get();
   if (view && input && input->Object().ActiveInHierarchy() && IsWithin(input->Object(), Object()) &&

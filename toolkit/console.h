@@ -31,7 +31,7 @@ class ZuConsole : public veloria::Behaviour {
   veloria::Ref<veloria::Label> _consoleText;
   /// The console's input line; may be absent.
   veloria::Ref<veloria::TextInput> _inputField;
-  /// The scroll view on the console's own object, found when the console is created.
+  /// The scroll view on the console's own object (or the first one below it), found when the console is created.
   veloria::Ref<veloria::ScrollView> _scrollRect;
   /// Listeners of submitted input, called with the submitted text.
   veloria::UiEvent<const std::string&> OnGotConsoleInputEvent;

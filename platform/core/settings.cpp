@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/core/file_read.h"
@@ -211,6 +213,7 @@ const SettingInfo* Settings::FindFlag(std::string_view flag) {
 }
 
 bool Settings::LoadFile(const std::string& path, bool required, std::string* error) {
+  m_filePath = path;
   std::string text, reason;
   const FileReadFailure failure = ReadRegularFile(path, kMaxSettingsFileBytes, &text, &reason);
   if (failure == FileReadFailure::Missing && !required) return true;
@@ -247,6 +250,76 @@ bool Settings::LoadFile(const std::string& path, bool required, std::string* err
       continue;
     }
     Set(name, std::string(value), SettingSource::File);
+  }
+  return true;
+}
+
+bool Settings::WriteFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values,
+                         std::string* error) {
+  const auto fail = [error](std::string reason) {
+    if (error) *error = std::move(reason);
+    return false;
+  };
+  for (const auto& [name, value] : values) {
+    std::string why;
+    if (!Check(name, value, &why)) return fail(name + " refused: " + why);
+  }
+  std::string text, reason;
+  const FileReadFailure failure = ReadRegularFile(path, kMaxSettingsFileBytes, &text, &reason);
+  if (failure != FileReadFailure::None && failure != FileReadFailure::Missing)
+    return fail("cannot read the settings file: " + reason);
+
+  // Each line that sets one of the names takes its new value; the rest are copied unchanged.
+  std::vector<bool> written(values.size(), false);
+  std::string out;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const bool hadBreak = end != std::string_view::npos;
+    const bool carriage = !line.empty() && line.back() == '\r';
+    std::string_view body = TrimView(out.empty() && line.starts_with("\xEF\xBB\xBF") ? line.substr(3) : line);
+    const size_t eq = body.find('=');
+    bool replaced = false;
+    if (!body.empty() && body.front() != '#' && body.front() != ';' && eq != std::string_view::npos) {
+      const std::string_view name = TrimView(body.substr(0, eq));
+      for (size_t i = 0; i < values.size() && !replaced; ++i) {
+        if (values[i].first != name || written[i]) continue;
+        if (line.starts_with("\xEF\xBB\xBF") && out.empty()) out += "\xEF\xBB\xBF";
+        out += values[i].first + " = " + values[i].second + (carriage ? "\r" : "");
+        written[i] = replaced = true;
+      }
+    }
+    if (!replaced) out.append(line);
+    if (hadBreak) out += '\n';
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!written[i]) out += values[i].first + " = " + values[i].second + "\n";
+
+  // Written beside the file and renamed over it, so a failure leaves the old file whole; owner-only, since the
+  // file may hold keys.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  const fs::path temporary = target.string() + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return fail("cannot write " + temporary.string());
+    file << out;
+    file.flush();
+    if (!file) {
+      fs::remove(temporary, ec);
+      return fail("cannot write " + temporary.string());
+    }
+  }
+  fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    return fail("cannot replace " + path + ": " + ec.message());
   }
   return true;
 }

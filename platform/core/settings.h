@@ -99,6 +99,14 @@ class Settings {
   std::optional<std::string> ServiceUrl(std::string_view name, std::string_view path, std::string* error) const;
   /// One line per setting for --help and logs; secrets show only "(set)" or "(not set)".
   std::string Describe() const;
+  /// The settings file this run read, or would have read when it was missing ("" before LoadFile).
+  const std::string& FilePath() const { return m_filePath; }
+  /// Writes values of known settings into a settings file: a line that sets one of them gets the new value in its
+  /// place, the others are added at the end, and every other line (comments, other settings, blank lines) stays
+  /// as it was. A missing file, and its folder, are made. False with a reason when a value is refused or the
+  /// file cannot be read or written; the file is then left as it was.
+  static bool WriteFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values,
+                        std::string* error);
 
  private:
   struct Entry {
@@ -106,6 +114,7 @@ class Settings {
     SettingSource source = SettingSource::Default;
   };
   std::map<std::string, Entry, std::less<>> m_values;
+  std::string m_filePath;
 };
 
 /// The default location of the settings file: $XDG_CONFIG_HOME/veloria/settings.ini or ~/.config/veloria/settings.ini.

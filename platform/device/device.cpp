@@ -49,12 +49,17 @@ std::filesystem::path BaseFolder(const char* variable, const char* homeRelative)
 
 }  // namespace
 
-bool OpenWebPage(std::string_view url, bool headless) {
+std::shared_ptr<const std::atomic<WebPageState>> OpenWebPageWatched(std::string_view url, bool headless) {
+  auto state = std::make_shared<std::atomic<WebPageState>>(WebPageState::Pending);
   Log::Info("open web page: " + std::string(url), kTag);
-  if (headless) return true;
+  if (headless) {
+    state->store(WebPageState::Opened);
+    return state;
+  }
   if (url.empty() || url.front() == '-') {
     Log::Error("refusing to open a web page address that is empty or starts with '-'", kTag);
-    return false;
+    state->store(WebPageState::Failed);
+    return state;
   }
   std::string program = "xdg-open";
   std::string address(url);
@@ -62,15 +67,24 @@ bool OpenWebPage(std::string_view url, bool headless) {
   pid_t pid = 0;
   if (const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); rc != 0) {
     Log::Error("cannot start xdg-open: " + std::string(std::strerror(rc)), kTag);
-    return false;
+    state->store(WebPageState::Failed);
+    return state;
   }
-  // xdg-open may stay until the browser has started; a waiting thread reaps it so no zombie is left.
-  std::thread([pid] {
+  // xdg-open may stay until the browser has started; a waiting thread reaps it (so no zombie is left) and reads
+  // from its exit status whether a browser took the page.
+  std::thread([pid, state] {
     int status = 0;
-    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    pid_t done = -1;
+    while ((done = waitpid(pid, &status, 0)) == -1 && errno == EINTR) {
     }
+    const bool opened = done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    state->store(opened ? WebPageState::Opened : WebPageState::Failed);
   }).detach();
-  return true;
+  return state;
+}
+
+bool OpenWebPage(std::string_view url, bool headless) {
+  return OpenWebPageWatched(url, headless)->load() != WebPageState::Failed;
 }
 
 bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error) {

@@ -3,7 +3,9 @@
 // headless backend and tests use the same classes as the desktop build.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,13 @@ class MemoryClipboard final : public Clipboard {
 /// Opens the address in the user's browser through xdg-open without waiting for it; a headless run only logs
 /// it. False when the browser could not be started or the address is empty or starts with '-'.
 bool OpenWebPage(std::string_view url, bool headless);
+
+/// How opening a web page went: still running, opened, or failed (no opener, or it gave up: no browser).
+enum class WebPageState { Pending, Opened, Failed };
+/// Opens a web page as OpenWebPage does, and tells later how it went: Failed at once when the opener cannot
+/// start, Opened at once headless; otherwise Pending until xdg-open exits, then Opened or Failed by its exit
+/// status (a waiting thread sets it; read it from any thread).
+std::shared_ptr<const std::atomic<WebPageState>> OpenWebPageWatched(std::string_view url, bool headless);
 
 /// Creates the folder and any missing parents with mode 0700; existing folders are left as they are.
 bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error);

@@ -29,6 +29,8 @@ class SpeechServices : public EngineSystem {
   bool ShowPopup() const { return m_showPopup; }
   /// True while the window should draw the listening overlay.
   bool PopupVisible() const { return m_showPopup && m_recognizer && m_recognizer->PopupVisible(); }
+  /// The microphone that recognition listens to.
+  Microphone& GetMicrophone() { return m_microphone; }
   /// The overlay's prompt text.
   std::string PopupPrompt() const { return m_recognizer ? m_recognizer->PopupPrompt() : std::string(); }
 

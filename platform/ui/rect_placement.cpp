@@ -2,11 +2,13 @@
 #include "platform/ui/rect_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/ui/widgets.h"
 
 namespace veloria {
 
@@ -91,6 +93,13 @@ std::vector<Canvas*>& LiveCanvases() {
 
 void Canvas::OnEnable() { LiveCanvases().push_back(this); }
 
+float Canvas::ScaleFactorFor(glm::vec2 screenSize) const {
+  if (scaleMode != CanvasScaleMode::ScaleWithScreenSize || referenceResolution.x <= 0 || referenceResolution.y <= 0 ||
+      screenSize.x <= 0 || screenSize.y <= 0)
+    return 1;
+  return std::min(screenSize.x / referenceResolution.x, screenSize.y / referenceResolution.y);
+}
+
 void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
 
 std::vector<Canvas*> Canvas::RootsOf(const World& world) {
@@ -165,6 +174,7 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
   }
 
   glm::vec2 pivot(0.5f);
+  float canvasScale = 1;
   if (canvas) {
     // A canvas is a root: it covers the screen whatever lies above it, or sits where the world puts it.
     const glm::vec2 screen = ScreenSizeOf(object.GetWorld());
@@ -175,8 +185,12 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
       canvas->referenceSize = placed->size;
       pivot = placed->pivot;
     } else {
-      canvas->referenceSize = screen;
+      // A scaled canvas is laid out in its own pixels over the whole screen and shown scaled from the origin.
+      canvasScale = canvas->ScaleFactorFor(screen);
+      canvas->referenceSize = screen / canvasScale;
+      f.layoutRect = UiRect{glm::vec2(0), canvas->referenceSize};
     }
+    canvas->m_scaleFactor = canvasScale;
     f.alpha = parent.alpha;
     f.reachable = parent.reachable;
     f.interactable = parent.interactable;
@@ -193,11 +207,11 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
   f.offset = parent.scale * (pivotPoint - pivotPoint * scale) + parent.offset;
   f.scale = parent.scale * scale;
   if (canvas) {
-    f.scale = scale;
-    f.offset = pivotPoint - pivotPoint * scale;
+    f.scale = scale * canvasScale;
+    f.offset = (pivotPoint - pivotPoint * scale) * canvasScale;
   }
   if (placement) {
-    placement->m_parentScale = canvas ? glm::vec2(1) : parent.scale;
+    placement->m_parentScale = canvas ? glm::vec2(canvasScale) : parent.scale;
     placement->m_parentOffset = canvas ? glm::vec2(0) : parent.offset;
     placement->m_layoutRect = f.layoutRect;
     placement->m_rect = Shown(f.layoutRect, f.scale, f.offset);
@@ -211,7 +225,14 @@ std::optional<UiLayout::Frame> UiLayout::Enter(SceneObject& object, const Frame&
 
   if (scroll && scroll->IsEnabled()) {
     const float viewHeight = f.layoutRect.Size().y;
+    const bool atEnd = scroll->scrollPosition >= std::max(0.f, scroll->contentHeight - viewHeight) - 0.5f;
+    if (scroll->fitContentToText)
+      if (SceneObject* content = scroll->content.Get())
+        if (const Label* label = content->GetComponent<Label>())
+          scroll->contentHeight =
+              label->LayoutAt(f.layoutRect.Size().x, Label::kLayoutBytesPerFrame).height;
     const float maxScroll = std::max(0.f, scroll->contentHeight - viewHeight);
+    if (scroll->followEnd && atEnd) scroll->m_pinBottom = true;
     if (scroll->m_pinBottom) {
       scroll->scrollPosition = maxScroll;
       scroll->m_pinBottom = false;
@@ -246,6 +267,8 @@ void UiLayout::Walk(SceneObject& object, const Frame& parent, std::vector<UiNode
       node.alpha = frame->alpha;
       node.reachable = frame->reachable;
       node.interactable = frame->interactable;
+      node.scale = std::abs(frame->scale.y);
+      node.layoutSize = frame->layoutRect.Size();
       nodes->push_back(node);
     }
   }
@@ -275,6 +298,14 @@ VELORIA_REGISTER(RectPlacement, Component) {
 
 VELORIA_REGISTER(Canvas, Component) {
   type.Field("referenceSize", &Canvas::referenceSize);
+  type.Property(
+      "scaleWithScreen", ValueType::Bool,
+      [](const Canvas& c) { return Value(c.scaleMode == CanvasScaleMode::ScaleWithScreenSize); },
+      [](Canvas& c, const Value& v) {
+        c.scaleMode = v.AsBool() ? CanvasScaleMode::ScaleWithScreenSize : CanvasScaleMode::ConstantPixelSize;
+      });
+  type.Field("referenceResolution", &Canvas::referenceResolution);
+  type.Property("scaleFactor", ValueType::Float, [](const Canvas& c) { return Value(c.ScaleFactor()); });
   type.Field("sortOrder", &Canvas::sortOrder);
   type.Field("overrideSorting", &Canvas::overrideSorting);
 }

@@ -87,11 +87,27 @@ class RectPlacement : public Component {
   glm::vec2 m_parentOffset{0};
 };
 
+/// How a canvas relates its own pixels to the screen's.
+enum class CanvasScaleMode {
+  ConstantPixelSize,    ///< one canvas pixel is one screen pixel
+  ScaleWithScreenSize,  ///< the canvas is scaled so that referenceResolution fits the screen on both axes
+};
+
 /// The root of a widget tree; its rect is the whole screen.
+///
+/// With ScaleWithScreenSize the canvas is laid out in its own pixels and drawn scaled by ScaleFactor(): the
+/// smaller of the screen's width and height over the reference resolution's, so the canvas is never smaller than
+/// the reference resolution on either axis and a layout that fits the reference fits every screen; the longer
+/// axis gets the extra room. Text, corners and fields are drawn scaled with it.
 class Canvas : public Component {
  public:
-  /// Size of the canvas in pixels; the UI system keeps it equal to the screen (window) size.
+  /// Size of the canvas in its own pixels; the UI system keeps it equal to the screen (window) size divided by the
+  /// scale factor.
   glm::vec2 referenceSize{1280, 720};
+  /// Whether the canvas scales with the screen.
+  CanvasScaleMode scaleMode = CanvasScaleMode::ConstantPixelSize;
+  /// The size the layout is made for, used with ScaleWithScreenSize.
+  glm::vec2 referenceResolution{1280, 720};
   /// Canvases with a higher order draw later (on top).
   int sortOrder = 0;
   /// A canvas inside another one draws as a tree of its own, in sortOrder among the roots, instead of in its
@@ -100,6 +116,10 @@ class Canvas : public Component {
 
   /// The canvas rect, from the origin to referenceSize.
   UiRect Rect() const { return UiRect{glm::vec2(0), referenceSize}; }
+  /// Screen pixels per canvas pixel for a screen size (1 with ConstantPixelSize).
+  float ScaleFactorFor(glm::vec2 screenSize) const;
+  /// Screen pixels per canvas pixel as of the last layout.
+  float ScaleFactor() const { return m_scaleFactor; }
   /// The live canvases of a world that are not inside another canvas (or override sorting), in drawing order.
   static std::vector<Canvas*> RootsOf(const World& world);
 
@@ -107,6 +127,10 @@ class Canvas : public Component {
   void OnEnable() override;
   /// Leaves the live canvases.
   void OnDisable() override;
+
+ private:
+  friend class UiLayout;
+  float m_scaleFactor = 1;
 };
 
 /// Places the canvas on the same object in the world, through the main camera.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace veloria {
 
@@ -272,13 +274,14 @@ class LineBuilder {
     if (m_lineAlign == TextAlign::Center) shift = (m_boxWidth - width) * 0.5f;
     if (m_lineAlign == TextAlign::Right) shift = m_boxWidth - width;
     const size_t index = m_out.lines.size();
+    const size_t first = m_out.pieces.size();
     for (TextPiece& p : m_pieces) {
       p.x += shift;
       p.y = m_y;
       p.line = index;
       m_out.pieces.push_back(std::move(p));
     }
-    m_out.lines.push_back({m_y, m_height, width});
+    m_out.lines.push_back({m_y, m_height, width, first, m_out.pieces.size() - first});
     m_out.width = std::max(m_out.width, width);
     m_y += m_height;
     m_out.height = m_y;
@@ -302,37 +305,33 @@ class LineBuilder {
 
 }  // namespace
 
-TextLayout LayoutRichText(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign, float boxWidth,
-                          bool wrap, const TextMeasure& measure) {
-  TextLayout out;
-  if (runs.empty()) return out;
-  const std::vector<Fragment> fragments = Fragments(runs);
-  LineBuilder line(runs, defaultSize, defaultAlign, boxWidth, measure, out);
-  // Blanks wait until the next word shows whether they stay on this line.
-  std::vector<std::pair<size_t, std::string_view>> blanks;
-  float blankWidth = 0;
-  size_t lastRun = 0;
-  auto placeBlanks = [&] {
-    for (auto& [run, text] : blanks) line.Add(run, text, line.Measure(run, text));
-    blanks.clear();
-    blankWidth = 0;
-  };
-  size_t i = 0;
-  while (i < fragments.size()) {
+struct TextLayouter::State {
+  State(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign, float boxWidth, bool wrap,
+        TextMeasure measure)
+      : runs(runs), boxWidth(boxWidth), wrap(wrap), measure(std::move(measure)),
+        line(runs, defaultSize, defaultAlign, boxWidth, this->measure, out) {
+    fragments = Fragments(runs);
+    for (const TextRun& r : runs) total += r.text.size();
+  }
+
+  // Lays out the fragment at `i` (a whole word, which may span several runs, or a blank or a break).
+  void Step() {
     const Fragment& f = fragments[i];
     lastRun = f.run;
     if (f.kind == Fragment::Break) {
       const float trailing = blankWidth;
-      placeBlanks();
+      PlaceBlanks();
       line.End(trailing, f.run);
+      done += 1;
       ++i;
-      continue;
+      return;
     }
     if (f.kind == Fragment::Blank) {
       blanks.emplace_back(f.run, f.text);
       blankWidth += line.Measure(f.run, f.text);
+      done += f.text.size();
       ++i;
-      continue;
+      return;
     }
     // A word may span several runs ("<b>Hel</b>lo"); it moves as a whole.
     size_t end = i;
@@ -346,9 +345,10 @@ TextLayout LayoutRichText(const std::vector<TextRun>& runs, float defaultSize, T
       blankWidth = 0;
       line.End(0, f.run);
     }
-    placeBlanks();
+    PlaceBlanks();
     for (size_t k = i; k < end; ++k) {
       const Fragment& part = fragments[k];
+      done += part.text.size();
       if (!wrap || line.X() + line.Measure(part.run, part.text) <= boxWidth) {
         line.Add(part.run, part.text, line.Measure(part.run, part.text));
         continue;
@@ -366,10 +366,65 @@ TextLayout LayoutRichText(const std::vector<TextRun>& runs, float defaultSize, T
     }
     i = end;
   }
-  const float trailing = blankWidth;
-  placeBlanks();
-  line.End(trailing, lastRun);
-  return out;
+
+  // Blanks wait until the next word shows whether they stay on this line.
+  void PlaceBlanks() {
+    for (auto& [run, text] : blanks) line.Add(run, text, line.Measure(run, text));
+    blanks.clear();
+    blankWidth = 0;
+  }
+
+  void Finish() {
+    const float trailing = blankWidth;
+    PlaceBlanks();
+    line.End(trailing, lastRun);
+    finished = true;
+  }
+
+  const std::vector<TextRun>& runs;
+  float boxWidth;
+  bool wrap;
+  TextMeasure measure;
+  TextLayout out;
+  LineBuilder line;
+  std::vector<Fragment> fragments;
+  std::vector<std::pair<size_t, std::string_view>> blanks;
+  float blankWidth = 0;
+  size_t lastRun = 0;
+  size_t i = 0;
+  size_t done = 0;
+  size_t total = 0;
+  bool finished = false;
+};
+
+TextLayouter::TextLayouter(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign,
+                           float boxWidth, bool wrap, TextMeasure measure)
+    : m_state(std::make_unique<State>(runs, defaultSize, defaultAlign, boxWidth, wrap, std::move(measure))) {
+  if (runs.empty()) m_state->finished = true;
+}
+
+TextLayouter::~TextLayouter() = default;
+
+bool TextLayouter::Advance(size_t maxBytes) {
+  State& s = *m_state;
+  if (s.finished) return true;
+  const size_t stop = maxBytes == 0 ? SIZE_MAX : s.done + maxBytes;
+  while (s.i < s.fragments.size() && s.done < stop) s.Step();
+  if (s.i >= s.fragments.size()) s.Finish();
+  return s.finished;
+}
+
+bool TextLayouter::Done() const { return m_state->finished; }
+const TextLayout& TextLayouter::Layout() const { return m_state->out; }
+size_t TextLayouter::BytesDone() const { return m_state->done; }
+size_t TextLayouter::BytesTotal() const { return m_state->total; }
+TextLayout TextLayouter::Release() { return std::move(m_state->out); }
+
+TextLayout LayoutRichText(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign, float boxWidth,
+                          bool wrap, const TextMeasure& measure) {
+  TextLayouter layouter(runs, defaultSize, defaultAlign, boxWidth, wrap, measure);
+  layouter.Advance(0);
+  return layouter.Release();
 }
 
 }  // namespace veloria

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ struct TextLine {
   float y = 0;       ///< top of the line, downward from the top of the box
   float height = 0;  ///< the largest size on the line
   float width = 0;   ///< width of the line's text without trailing blanks
+  size_t firstPiece = 0;  ///< index of the line's first piece in TextLayout::pieces
+  size_t pieceCount = 0;  ///< number of pieces on the line
 };
 
 /// Runs placed into lines.
@@ -74,6 +77,35 @@ struct TextLayout {
 /// boxWidth (a word wider than the box is broken between characters). Lines are aligned within boxWidth.
 TextLayout LayoutRichText(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign, float boxWidth,
                           bool wrap, const TextMeasure& measure);
+
+/// The same layout as LayoutRichText, done a bounded amount of text at a time, so that a huge text can be laid
+/// out over several frames: lines appear from the top as the work goes on. The runs must outlive the layouter.
+class TextLayouter {
+ public:
+  /// Prepares the layout of runs (nothing is measured yet).
+  TextLayouter(const std::vector<TextRun>& runs, float defaultSize, TextAlign defaultAlign, float boxWidth, bool wrap,
+               TextMeasure measure);
+  ~TextLayouter();
+  TextLayouter(const TextLayouter&) = delete;
+  TextLayouter& operator=(const TextLayouter&) = delete;
+
+  /// Lays out about `maxBytes` more bytes of text (0: the rest) and returns whether the layout is complete.
+  bool Advance(size_t maxBytes);
+  /// Whether every run has been laid out.
+  bool Done() const;
+  /// The lines laid out so far (the whole layout once Done).
+  const TextLayout& Layout() const;
+  /// Bytes of text laid out so far.
+  size_t BytesDone() const;
+  /// Bytes of text in the runs.
+  size_t BytesTotal() const;
+  /// Hands over the layout made so far; the layouter is not used afterwards.
+  TextLayout Release();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
 
 /// Number of UTF-8 code points in text (a stray byte counts as one).
 size_t Utf8Length(std::string_view text);

@@ -45,6 +45,15 @@ float MeasureUiText(std::string_view text, float size, bool bold, bool italic) {
   return MeasureWithFontFiles(text, size, bold, italic);
 }
 
-void SetUiTextMeasure(TextMeasure measure) { Override() = std::move(measure); }
+namespace {
+uint64_t g_measureGeneration = 0;
+}  // namespace
+
+void SetUiTextMeasure(TextMeasure measure) {
+  Override() = std::move(measure);
+  ++g_measureGeneration;
+}
+
+uint64_t UiTextMeasureGeneration() { return g_measureGeneration; }
 
 }  // namespace veloria

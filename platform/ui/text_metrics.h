@@ -3,6 +3,8 @@
 // same font files, read with stb_truetype at the size asked for.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ui/rich_text.h"
 
 namespace veloria {
@@ -14,5 +16,7 @@ float MeasureWithFontFiles(std::string_view text, float size, bool bold, bool it
 /// Makes the drawing fonts the measure (a window backend once they are loaded); an empty measure restores the
 /// font-file metrics.
 void SetUiTextMeasure(TextMeasure measure);
+/// Rises every time the measure is replaced, so that kept layouts know to lay out again.
+uint64_t UiTextMeasureGeneration();
 
 }  // namespace veloria

@@ -60,11 +60,11 @@ void AddUiCommands() {
                          if (why.empty() && !input->interactable)
                            why = "the TextInput on " + l.words[1] + " is not interactable";
                          if (!why.empty()) return r.Fail(l, "cannot type into " + l.words[1] + ": " + why);
-                         // As a person would: focus, replace everything, end the edit.
+                         // As a person would: focus, replace everything, end the edit with Return.
                          input->Activate();
                          input->SelectAll();
                          input->InsertText(l.words[2]);
-                         input->Deactivate();
+                         if (!input->HandleKey("return", false, false)) input->Deactivate();
                          return ScriptOutcome::Continue;
                        }});
   ScriptCommands::Add({"text", 1, 1, "text NAME", [](ScriptRunner& r, const ScriptLine& l) {

@@ -226,33 +226,45 @@ const Outline* OutlineOf(const Widget& w) {
   return nullptr;
 }
 
+// Labels are laid out in layout pixels (kept by the label until something changes) and drawn scaled to the
+// screen; only the lines that meet the clip are drawn, so a long scrolled text costs what is visible.
 void DrawLabel(ImDrawList* dl, const ScreenMap& map, const Label& label, const UiNode& node) {
   const std::vector<TextRun>& runs = label.Runs();
   if (runs.empty()) return;
-  const float boxWidth = node.rect.Size().x;
-  const TextLayout layout = LayoutRichText(runs, label.fontSize, label.alignment, boxWidth, label.wrap, Measure);
+  const float s = node.scale > 0 ? node.scale : 1;
+  const TextLayout& layout = label.LayoutAt(node.layoutSize.x, Label::kLayoutBytesPerFrame);
   const ImVec2 topLeft = map.TopLeft(node.rect);
   float top = topLeft.y;
-  const float spare = node.rect.Size().y - layout.height;
+  const float spare = node.rect.Size().y - layout.height * s;
   if (label.verticalAlignment == VerticalAlign::Middle) top += spare * 0.5f;
   if (label.verticalAlignment == VerticalAlign::Bottom) top += spare;
+  // The clip's top and bottom in the text's own downward pixels.
+  const float clipTop = (map.TopLeft(node.clip).y - top) / s;
+  const float clipBottom = (map.BottomRight(node.clip).y - top) / s;
+  auto firstVisible = std::partition_point(layout.lines.begin(), layout.lines.end(),
+                                           [&](const TextLine& l) { return l.y + l.height < clipTop; });
   const Outline* outline = OutlineOf(label);
-  for (const TextPiece& piece : layout.pieces) {
-    const TextRun& run = runs[piece.run];
-    // Pieces on one line share its baseline.
-    const float lineHeight = layout.lines[piece.line].height;
-    const ImVec2 pos(topLeft.x + piece.x, top + piece.y + (lineHeight - piece.size) * 0.8f);
-    if (outline) {
-      const ImU32 oc = Color(outline->color, node.alpha);
-      const float dx = outline->distance.x, dy = outline->distance.y;
-      for (ImVec2 d : {ImVec2(dx, dy), ImVec2(-dx, dy), ImVec2(dx, -dy), ImVec2(-dx, -dy)})
-        DrawText(dl, ImVec2(pos.x + d.x, pos.y + d.y), piece.text, piece.size, run.bold, run.italic, oc);
-    }
-    const ImU32 color = Color(run.color.value_or(label.color), node.alpha);
-    DrawText(dl, pos, piece.text, piece.size, run.bold, run.italic, color);
-    if (run.underline) {
-      const float y = pos.y + piece.size * 0.95f;
-      dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + piece.width, y), color, std::max(1.f, piece.size / 16));
+  for (auto line = firstVisible; line != layout.lines.end() && line->y <= clipBottom; ++line) {
+    for (size_t k = line->firstPiece; k < line->firstPiece + line->pieceCount && k < layout.pieces.size(); ++k) {
+      const TextPiece& piece = layout.pieces[k];
+      const TextRun& run = runs[piece.run];
+      // Pieces on one line share its baseline.
+      const float size = piece.size * s;
+      const ImVec2 pos(topLeft.x + piece.x * s, top + (piece.y + (line->height - piece.size) * 0.8f) * s);
+      if (outline) {
+        const ImU32 oc = Color(outline->color, node.alpha);
+        const float dx = outline->distance.x, dy = outline->distance.y;
+        for (ImVec2 d : {ImVec2(dx, dy), ImVec2(-dx, dy), ImVec2(dx, -dy), ImVec2(-dx, -dy)})
+          DrawText(dl, ImVec2(pos.x + d.x, pos.y + d.y), piece.text, size, run.bold, run.italic, oc);
+      }
+      const glm::vec4 given = run.color.value_or(label.color);
+      const ImU32 color =
+          Color(label.minimumLuminance > 0 ? ReadableColor(given, label.minimumLuminance) : given, node.alpha);
+      DrawText(dl, pos, piece.text, size, run.bold, run.italic, color);
+      if (run.underline) {
+        const float y = pos.y + size * 0.95f;
+        dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + piece.width * s, y), color, std::max(1.f, size / 16));
+      }
     }
   }
 }
@@ -404,15 +416,15 @@ void UiSystem::Draw() {
         // Texture rows run bottom-up, so the quad's top edge takes the upper v.
         dl->AddImageRounded(TextureId(texture), map.TopLeft(quad.rect), map.BottomRight(quad.rect),
                             ImVec2(quad.uv.x, quad.uv.w), ImVec2(quad.uv.z, quad.uv.y), Color(image->color, node.alpha),
-                            image->cornerRadius);
+                            image->cornerRadius * node.scale);
       } else {
-        DrawBox(dl, map, quad.rect, image->color, node.alpha, image->cornerRadius, OutlineOf(*image));
+        DrawBox(dl, map, quad.rect, image->color, node.alpha, image->cornerRadius * node.scale, OutlineOf(*image));
       }
     } else if (auto* control = dynamic_cast<TouchControl*>(widget)) {
       DrawTouchControl(dl, map, *control, node);
     } else if (auto* button = dynamic_cast<Button*>(widget)) {
       const glm::vec4 color = node.interactable ? button->StateColor() : button->disabledColor;
-      DrawBox(dl, map, r, color, node.alpha, button->cornerRadius, OutlineOf(*button));
+      DrawBox(dl, map, r, color, node.alpha, button->cornerRadius * node.scale, OutlineOf(*button));
     } else if (auto* label = dynamic_cast<Label*>(widget)) {
       DrawLabel(dl, map, *label, node);
     } else if (auto* raw = dynamic_cast<RawImage*>(widget)) {
@@ -442,10 +454,11 @@ void UiSystem::Draw() {
     } else if (auto* field = dynamic_cast<TextInput*>(widget)) {
       const ImVec2 a = map.TopLeft(r), b = map.BottomRight(r);
       const bool focused = field->IsFocused();
-      dl->AddRectFilled(a, b, Color(field->backgroundColor, node.alpha), 4);
+      const float fieldScale = node.scale > 0 ? node.scale : 1;
+      dl->AddRectFilled(a, b, Color(field->backgroundColor, node.alpha), 4 * fieldScale);
       dl->AddRect(a, b, Color(focused ? glm::vec4(0.25f, 0.55f, 0.95f, 1) : glm::vec4(0.6f, 0.6f, 0.65f, 1), node.alpha),
-                  4, 0, focused ? 2.f : 1.f);
-      const float pad = 8, size = field->fontSize;
+                  4 * fieldScale, 0, (focused ? 2.f : 1.f) * std::max(1.f, fieldScale));
+      const float pad = 8 * fieldScale, size = field->fontSize * fieldScale;
       const std::string shown = field->DisplayedText();
       const float y = a.y + (r.Size().y - size) * 0.5f;
       dl->PushClipRect(ImVec2(a.x + 2, a.y), ImVec2(b.x - 2, b.y), true);

@@ -35,6 +35,8 @@ struct UiNode {
   float alpha = 1;    ///< inherited alpha
   bool reachable = true;     ///< no alpha group above lets the pointer through it
   bool interactable = true;  ///< every alpha group above is interactable
+  float scale = 1;           ///< screen pixels per layout pixel (a scaled canvas, scaled objects above)
+  glm::vec2 layoutSize{0};   ///< size of the rect before scale, in layout pixels
 };
 
 /// Lays out, routes the pointer and keyboard, and draws the widgets of one world.

@@ -2,6 +2,7 @@
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -85,6 +86,7 @@ const std::vector<TextRun>& Label::Runs() const {
     m_runs = ParseRichText(text);
     m_parsedText = text;
     m_parsed = true;
+    ++m_runsVersion;
   }
   return m_runs;
 }
@@ -100,6 +102,33 @@ glm::vec2 Label::PreferredSize(float maxWidth) const {
   const TextLayout layout =
       LayoutRichText(Runs(), fontSize, alignment, wraps ? maxWidth : 0, wraps, MeasureUiText);
   return {layout.width, layout.height};
+}
+
+const TextLayout& Label::LayoutAt(float width, size_t budgetBytes) const {
+  const std::vector<TextRun>& runs = Runs();
+  const uint64_t generation = UiTextMeasureGeneration();
+  if (!m_layouter || m_layoutRunsVersion != m_runsVersion || m_layoutMeasureGeneration != generation ||
+      std::abs(m_layoutWidth - width) > 0.01f || m_layoutFontSize != fontSize || m_layoutAlignment != alignment ||
+      m_layoutWrap != wrap) {
+    m_layouter = std::make_unique<TextLayouter>(runs, fontSize, alignment, width, wrap, MeasureUiText);
+    m_layoutRunsVersion = m_runsVersion;
+    m_layoutMeasureGeneration = generation;
+    m_layoutWidth = width;
+    m_layoutFontSize = fontSize;
+    m_layoutAlignment = alignment;
+    m_layoutWrap = wrap;
+  }
+  m_layouter->Advance(budgetBytes);
+  return m_layouter->Layout();
+}
+
+glm::vec4 ReadableColor(glm::vec4 color, float minimum) {
+  const glm::vec3 rgb = glm::clamp(glm::vec3(color), glm::vec3(0), glm::vec3(1));
+  const float luminance = 0.2126f * rgb.r + 0.7152f * rgb.g + 0.0722f * rgb.b;
+  if (luminance >= minimum || luminance >= 1) return color;
+  // Mixing toward white by t raises the luminance to L + (1 - L) t.
+  const float t = std::clamp((std::min(minimum, 1.f) - luminance) / (1 - luminance), 0.f, 1.f);
+  return glm::vec4(rgb + (glm::vec3(1) - rgb) * t, color.a);
 }
 
 Label* FitToText::MeasuredLabel() const {
@@ -312,7 +341,14 @@ bool TextInput::HandleKey(std::string_view key, bool shift, bool ctrl) {
   if (key == "right") return MoveCaret(1, shift), true;
   if (key == "home") return MoveCaretTo(0, shift), true;
   if (key == "end") return MoveCaretTo(Length(), shift), true;
-  if (key == "return" || key == "enter" || key == "keypad enter" || key == "escape") return Deactivate(), true;
+  if (key == "escape") return Deactivate(), true;
+  if (key == "return" || key == "enter" || key == "keypad enter") {
+    if (!m_focused) return true;
+    const std::string value = text;
+    Deactivate();
+    onSubmit.Invoke(value);
+    return true;
+  }
   return false;
 }
 
@@ -357,6 +393,7 @@ VELORIA_REGISTER(Widget, Component) {
 
 VELORIA_REGISTER(Label, Widget) {
   type.Field("text", &Label::text);
+  type.Field("minimumLuminance", &Label::minimumLuminance);
   type.Field("color", &Label::color);
   type.Field("fontSize", &Label::fontSize);
   type.Field("alignment", &Label::alignment);
@@ -366,7 +403,10 @@ VELORIA_REGISTER(Label, Widget) {
   type.Property("preferredSize", ValueType::Vec2, [](const Label& l) { return Value(l.PreferredSize()); });
   type.Property("preferredWidth", ValueType::Float, [](const Label& l) { return Value(l.PreferredWidth()); });
   type.Property("preferredHeight", ValueType::Float, [](const Label& l) {
-    return Value(l.PreferredHeight(l.wrap ? l.Rect().Size().x : 0));
+    // Measured at the width the label is laid out in (a scaled canvas shows that width larger).
+    const RectPlacement* p = l.Placement();
+    const float width = p ? p->LayoutRect().Size().x : l.Rect().Size().x;
+    return Value(l.PreferredHeight(l.wrap ? width : 0));
   });
   type.Op("PreferredSize", &Label::PreferredSize);
 }

@@ -84,6 +84,9 @@ class Label : public Widget {
   VerticalAlign verticalAlignment = VerticalAlign::Top;  ///< where the text block sits in the rect
   /// Wraps lines at the rect's width.
   bool wrap = true;
+  /// Colours darker than this luminance (0..1) are drawn lightened to it, hue kept, so that coloured text stays
+  /// readable on a dark backdrop (0: colours as given).
+  float minimumLuminance = 0;
 
   /// The text parsed into runs (parsed again only when the text changes).
   const std::vector<TextRun>& Runs() const;
@@ -99,10 +102,28 @@ class Label : public Widget {
   /// The height of the text when it wraps at a width (0: unwrapped).
   float PreferredHeight(float width = 0) const { return PreferredSize(width).y; }
 
+  /// The text laid out in a box of a width (wrapped there when the label wraps), kept until the text, the
+  /// width, the sizes or the fonts change. With a budget, about that many more bytes at most are laid out in
+  /// this call, so a huge text is laid out over several frames, lines appearing from the top; 0: the rest.
+  const TextLayout& LayoutAt(float width, size_t budgetBytes = 0) const;
+  /// Whether the layout kept by LayoutAt covers the whole text.
+  bool LayoutComplete() const { return m_layouter && m_layouter->Done(); }
+  /// Bytes of text laid out per frame when a label is drawn or measured by a scroll view.
+  static constexpr size_t kLayoutBytesPerFrame = 32 * 1024;
+
  private:
   mutable std::string m_parsedText;
   mutable std::vector<TextRun> m_runs;
   mutable bool m_parsed = false;
+  mutable uint64_t m_runsVersion = 0;
+  // The kept layout and what it was made for.
+  mutable std::unique_ptr<TextLayouter> m_layouter;
+  mutable uint64_t m_layoutRunsVersion = 0;
+  mutable uint64_t m_layoutMeasureGeneration = 0;
+  mutable float m_layoutWidth = -1;
+  mutable float m_layoutFontSize = 0;
+  mutable TextAlign m_layoutAlignment = TextAlign::Left;
+  mutable bool m_layoutWrap = true;
 };
 
 /// A pressable button; its children (a label, an image) give it a face.
@@ -213,7 +234,8 @@ class AlphaGroup : public Component {
 
 /// A one-line text field with a caret, a selection, an optional mask and a placeholder.
 /// Caret and selection count UTF-8 code points. The edit ends (onEndEdit) on Return or Escape, when the field
-/// loses focus (a press elsewhere, another field focused, Deactivate) or when it is disabled.
+/// loses focus (a press elsewhere, another field focused, Deactivate) or when it is disabled; Return and Enter
+/// also submit it (onSubmit).
 class TextInput : public Widget {
  public:
   std::string text;         ///< what was typed
@@ -237,6 +259,8 @@ class TextInput : public Widget {
   UiEvent<const std::string&> onEndEdit;
   /// Listeners of every change of the text by editing.
   UiEvent<const std::string&> onValueChanged;
+  /// Listeners of an edit ended with Return or Enter (after onEndEdit), with the text.
+  UiEvent<const std::string&> onSubmit;
 
   /// Takes the keyboard focus (another focused field ends its edit); the caret goes to the end.
   void Activate();
@@ -296,6 +320,11 @@ class ScrollView : public Widget {
   float scrollPosition = 0;
   /// Pixels per wheel notch.
   float scrollSensitivity = 30;
+  /// The content's height follows the label on the content object, laid out at the view's width (a long text a
+  /// bounded amount per layout, see Label::LayoutAt).
+  bool fitContentToText = false;
+  /// While the view shows the end of its content, it keeps showing the end as the content grows.
+  bool followEnd = false;
 
   /// The largest scroll position for the content and the view's height (as of the last layout).
   float MaxScroll() const;
@@ -325,6 +354,10 @@ class FitToText : public Component {
   /// The size the placement gets: the label's preferred size plus padding (padding alone without a label).
   glm::vec2 FittedSize() const;
 };
+
+/// A colour lightened toward white until its luminance (Rec. 709 weights on the channels) reaches `minimum`;
+/// lighter colours and alpha are kept.
+glm::vec4 ReadableColor(glm::vec4 color, float minimum);
 
 /// Why a widget cannot be used now: "" when it can, otherwise a short reason ("X is inactive", "X is scaled to
 /// zero", "X is disabled", "the alpha group on X blocks the pointer", "the alpha group on X is not interactable").

@@ -9,6 +9,7 @@
 #include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui_system.h"
 
 namespace veloria {
 
@@ -207,6 +208,9 @@ void AddCoreCommands() {
   ScriptCommands::Add({"key", 2, 2, "key KEY down|up", [](ScriptRunner& r, const ScriptLine& l) {
                          if (l.words[2] != "down" && l.words[2] != "up") return r.Bad(l, "expected down or up");
                          r.GetWorld().input().SetKey(l.words[1], l.words[2] == "down");
+                         // As in a window, a key going down also edits the focused text field.
+                         if (l.words[2] == "down")
+                           if (UiSystem* ui = r.GetWorld().Services().ui) ui->KeyPressed(l.words[1], false, false);
                          return ScriptOutcome::Continue;
                        }});
   ScriptCommands::Add({"pointer", 2, 2, "pointer X Y", [](ScriptRunner& r, const ScriptLine& l) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -247,4 +248,63 @@ TEST(SettingsTest, AFolderOrDeviceIsNotASettingsFile) {
   }
   std::filesystem::remove(big);
   std::filesystem::remove_all(folder);
+}
+
+TEST(SettingsTest, WriteFileReplacesLinesInPlaceAndKeepsTheRest) {
+  Log::SetEchoToStderr(false);
+  const auto dir = std::filesystem::temp_directory_path() / "veloria_settings_write_test";
+  std::filesystem::remove_all(dir);
+  const auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  struct Case {
+    const char* what;
+    const char* before;  // nullptr: no file
+    std::vector<std::pair<std::string, std::string>> values;
+    bool ok;
+    const char* after;
+  } cases[] = {
+      {"a new file in a new folder", nullptr, {{"chat_base_url", "http://a:1"}}, true, "chat_base_url = http://a:1\n"},
+      {"replaced in place, comments kept",
+       "# top\nchat_base_url = http://old\n; note\nmax_fps = 30\n",
+       {{"chat_base_url", "http://new"}},
+       true,
+       "# top\nchat_base_url = http://new\n; note\nmax_fps = 30\n"},
+      {"a commented-out line stays, the value is added",
+       "# chat_base_url = http://old\nmax_fps = 30",
+       {{"chat_base_url", "http://new"}, {"stt_base_url", ""}},
+       true,
+       "# chat_base_url = http://old\nmax_fps = 30\nchat_base_url = http://new\nstt_base_url = \n"},
+      {"CRLF lines and a byte-order mark kept",
+       "\xEF\xBB\xBF" "chat_base_url=http://old\r\nvsync = 1\r\n",
+       {{"chat_base_url", "http://new"}},
+       true,
+       "\xEF\xBB\xBF" "chat_base_url = http://new\r\nvsync = 1\r\n"},
+      {"a refused value leaves the file", "max_fps = 30\n", {{"max_fps", "lots"}}, false, "max_fps = 30\n"},
+      {"an unknown name leaves the file", "max_fps = 30\n", {{"no_such_setting", "1"}}, false, "max_fps = 30\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const auto path = dir / std::to_string(n++) / "settings.ini";
+    if (c.before) {
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << c.before;
+    }
+    std::string error;
+    EXPECT_EQ(Settings::WriteFile(path.string(), c.values, &error), c.ok) << c.what << ": " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.what;
+    }
+    EXPECT_EQ(read(path), c.after) << c.what;
+    if (c.ok) {
+      // What was written reads back.
+      Settings s;
+      ASSERT_TRUE(s.LoadFile(path.string(), true, nullptr)) << c.what;
+      for (const auto& [name, value] : c.values) EXPECT_EQ(s.Get(name), value) << c.what;
+      EXPECT_EQ(s.FilePath(), path.string());
+      EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp")) << c.what;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }

@@ -219,6 +219,27 @@ TEST_F(DeviceOpenWebPageTest, FailuresAreReportedAndNothingRuns) {
   EXPECT_TRUE(PollUntil([] { return !HasChild(); }));
 }
 
+TEST_F(DeviceOpenWebPageTest, TheWatchedStateFollowsTheOpenersExitStatus) {
+  struct Case {
+    int exitStatus;
+    WebPageState state;
+  } cases[] = {{0, WebPageState::Opened}, {3, WebPageState::Failed}, {4, WebPageState::Failed}};
+  for (const Case& c : cases) {
+    // xdg-open exits 3 when it finds no browser, 4 when the one it ran failed.
+    const fs::path script = m_root / "xdg-open";
+    std::ofstream(script, std::ios::trunc) << "#!/bin/sh\nexit " << c.exitStatus << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const auto state = OpenWebPageWatched("https://example.test/", false);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(PollUntil([&] { return state->load() != WebPageState::Pending; })) << c.exitStatus;
+    EXPECT_EQ(state->load(), c.state) << c.exitStatus;
+    EXPECT_TRUE(PollUntil([] { return !HasChild(); }));
+  }
+  EXPECT_EQ(OpenWebPageWatched("https://example.test/", true)->load(), WebPageState::Opened) << "headless";
+  m_env.Set("PATH", (m_root / "nothing-here").string());
+  EXPECT_EQ(OpenWebPageWatched("https://example.test/", false)->load(), WebPageState::Failed) << "no opener";
+}
+
 TEST(DeviceAdServiceTest, CountsRequestsAndNeverShows) {
   LogCapture log;
   AdService ads;
