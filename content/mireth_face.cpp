@@ -3,6 +3,7 @@
 // or, for the skin of the chin and the cheeks, by a soft falloff around the mouth; the offsets are the differences
 // between the two, so a shape at weight 1 is exactly the expression and its normals turn with it.
 #include "content/mireth_face.h"
+#include "content/survivor_figure.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -22,13 +23,6 @@ const glm::vec4 kMouthInside{0.32f, 0.10f, 0.14f, 1};
 const glm::vec4 kTeeth{0.97f, 0.95f, 0.92f, 1};
 const glm::vec4 kTongue{0.82f, 0.42f, 0.46f, 1};
 
-// A point on the face's ellipsoid at (x, y) from its centre, `out` further along the view.
-glm::vec3 OnFace(const glm::vec3& centre, const glm::vec3& radii, float x, float y, float out) {
-  const float q = 1 - (x / radii.x) * (x / radii.x) - (y / radii.y) * (y / radii.y);
-  return centre + glm::vec3(x, y, radii.z * std::sqrt(std::max(q, 0.f)) + out);
-}
-
-glm::quat Roll(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
 
 float Smooth(float t) {
   t = std::clamp(t, 0.f, 1.f);

@@ -21,13 +21,6 @@ const glm::vec4 kHairLight{0.42f, 0.26f, 0.55f, 1};
 const glm::vec4 kPetal{0.98f, 0.62f, 0.78f, 1};
 const glm::vec4 kFlowerHeart{1.0f, 0.86f, 0.35f, 1};
 
-// A point on the face's ellipsoid at (x, y) from its centre, `out` further along the view.
-glm::vec3 OnFace(const glm::vec3& centre, const glm::vec3& radii, float x, float y, float out) {
-  const float q = 1 - (x / radii.x) * (x / radii.x) - (y / radii.y) * (y / radii.y);
-  return centre + glm::vec3(x, y, radii.z * std::sqrt(std::max(q, 0.f)) + out);
-}
-
-glm::quat Roll(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,15 @@ class World;
 }
 
 namespace veloria::survivor {
+
+/// A point on the face's ellipsoid at (x, y) from its centre, `out` further along the view.
+inline glm::vec3 OnFace(const glm::vec3& centre, const glm::vec3& radii, float x, float y, float out) {
+  const float q = 1 - (x / radii.x) * (x / radii.x) - (y / radii.y) * (y / radii.y);
+  return centre + glm::vec3(x, y, radii.z * std::sqrt(std::max(q, 0.f)) + out);
+}
+
+/// A turn of `degrees` about the view axis (Z).
+inline glm::quat Roll(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
 
 /// A neighbour bone across a joint: the bone, the joint's point and the direction from the joint into the part.
 struct Joint {
