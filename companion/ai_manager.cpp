@@ -321,6 +321,9 @@ void AIManager::PlayClickSound() {
 }
 
 void AIManager::ForgetStuff() {
+  // A reply still on its way belongs to the conversation being forgotten (another companion's, or the one the
+  // advice starts afresh): it is stopped, so it never lands in the new one.
+  CancelRequests();
   _chatHistory.clear();
   StopTalking();
 }

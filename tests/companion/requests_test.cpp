@@ -102,15 +102,18 @@ class CancelTest : public ::testing::Test {
 };
 
 TEST_F(CancelTest, StopAndForgetAbortTheRequestInFlightAndItsLateAnswerIsNeverApplied) {
+  enum class Press { Stop, Forget, NextCompanion };
   const struct {
     const char* what;
     bool transcription;
-    bool forget;
+    Press press;
   } cases[] = {
-      {"stop during a question", false, false},
-      {"forget during a question", false, true},
-      {"stop during a transcription", true, false},
-      {"forget during a transcription", true, true},
+      {"stop during a question", false, Press::Stop},
+      {"forget during a question", false, Press::Forget},
+      {"stop during a transcription", true, Press::Stop},
+      {"forget during a transcription", true, Press::Forget},
+      // The conversation is started afresh for the companion chosen: the old one's reply must not land in it.
+      {"next companion during a question", false, Press::NextCompanion},
   };
   const std::string recording = WriteRecording(c);
   for (const auto& row : cases) {
@@ -133,10 +136,12 @@ TEST_F(CancelTest, StopAndForgetAbortTheRequestInFlightAndItsLateAnswerIsNeverAp
     EXPECT_EQ(c.manager->RequestsInFlight(), 1u);
 
     LogLines log;
-    if (row.forget)
+    if (row.press == Press::Forget)
       c.manager->OnForgetButton();
-    else
+    else if (row.press == Press::Stop)
       c.manager->OnStopButton();
+    else
+      c.manager->OnNextFriend();
     EXPECT_EQ(c.manager->RequestsInFlight(), 0u);
     EXPECT_EQ(c.http.Client().InFlight(), 0u) << "the transfer is aborted at once";
     EXPECT_EQ(c.status->text, "") << "the thinking line goes and no error shows";
@@ -150,7 +155,7 @@ TEST_F(CancelTest, StopAndForgetAbortTheRequestInFlightAndItsLateAnswerIsNeverAp
     std::vector<std::string> history;
     for (const auto& line : c.manager->_chatHistory) history.push_back(line->_content);
     std::vector<std::string> expected = {"after the cancel", "The answer after."};
-    if (!row.forget) expected.insert(expected.begin(), {"earlier question", dialogBefore});
+    if (row.press == Press::Stop) expected.insert(expected.begin(), {"earlier question", dialogBefore});
     EXPECT_EQ(history, expected);
     // The cancelled transcription was never asked.
     EXPECT_EQ(c.server->Requests(test::CompanionService::Chat).back().json["messages"].back()["content"],
