@@ -308,6 +308,8 @@ bool Settings::WriteFile(const std::string& path, const std::vector<std::pair<st
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file) return fail("cannot write " + temporary.string());
+    // Owner-only before anything is in it.
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
     file << out;
     file.flush();
     if (!file) {
@@ -315,7 +317,6 @@ bool Settings::WriteFile(const std::string& path, const std::vector<std::pair<st
       return fail("cannot write " + temporary.string());
     }
   }
-  fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
   fs::rename(temporary, target, ec);
   if (ec) {
     fs::remove(temporary, ec);
