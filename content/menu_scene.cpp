@@ -187,8 +187,12 @@ VELORIA_SCENE("Menu") {
   if (SceneObject* quiver = model.arrowBox.Get()) quiver->SetActive(false);
 
   // The screen: the outfit card on the left.
+  // Laid out for 1280x720 and scaled with the window, so the card and the name plate keep apart at any size.
   SceneObject& canvas = world.CreateObject("Canvas");
-  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<Canvas>([](Canvas& c) {
+    c.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    c.referenceResolution = {1280, 720};
+  });
   canvas.AddComponent<RectPlacement>().Stretch();
   SceneObject& card = Placed(world, "OutfitPanel", canvas, {20, 0}, {470, 680}, {0, 0.5f});
   card.GetComponent<RectPlacement>()->pivot = {0, 0.5f};
