@@ -122,6 +122,7 @@ SceneObject& Stage(World& world) {
   settings.ambientSkyColor = {0.78f, 0.60f, 0.50f};
   settings.ambientGroundColor = {0.42f, 0.28f, 0.20f};
   settings.ambientIntensity = 0.85f;
+  settings.depthPrepass = true;  // a lit stage of few triangles: each pixel lit once is cheaper
 
   SceneObject& key = world.CreateObject("KeyLight");
   key.transform().localPosition = {2, 4, 4};

@@ -662,6 +662,8 @@ MirethRoom BuildMirethRoom(World& world, bool navigation) {
   settings.reflectionIntensity = 0.4f;
   settings.shadowDistance = 14;
   settings.shadowStrength = 0.55f;
+  // Few triangles, large surfaces under six lights: lighting each pixel once is the cheaper way to draw it.
+  settings.depthPrepass = true;
 
   // The floor and the furniture she walks round, as static colliders; the walls keep her in.
   SceneObject& floor = world.CreateObject("RoomFloor", &root);

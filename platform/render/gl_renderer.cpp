@@ -35,6 +35,7 @@ struct Program {
   bool tried = false;
   bool failed = false;
   uint64_t revision = 0;  // of the override it was built from (0: built in)
+  int64_t setUpFrame = -1;  // the frame whose camera and lights it was last given
   std::unordered_map<std::string, GLint> locations;
 
   GLint Loc(const char* name) {
@@ -156,6 +157,11 @@ struct GlRenderer::State {
   GLuint instanceBuffer = 0;
   GLuint boneBuffer = 0, boneTexture = 0;
   GLuint shadowFramebuffer = 0, shadowTexture = 0;
+  // The scene drawn below the window's size, then stretched onto it (render scales under 1).
+  GLuint sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+  bool sceneFailed = false;
+  float renderScale = 1;
   GLuint emptyVao = 0;
   GLuint billboardVao = 0, billboardBuffer = 0;
   GLuint lineVao = 0, lineBuffer = 0;
@@ -167,8 +173,9 @@ struct GlRenderer::State {
   bool ready = false;
 
   // The program of a name, built on first use (or again after its override changed); nullptr when it failed.
-  Program* Get(const std::string& name, const RenderSystem* system) {
-    Program& p = programs[name];
+  // Built-in "lit" and "water" programs are built once for each combination of features drawn; an override is
+  // one program whatever the features.
+  Program* Get(const std::string& name, const RenderSystem* system, const gl::ShaderFeatures& features = {}) {
     uint64_t revision = 0;
     const RenderSystem::ShaderSource* source = nullptr;
     if (system) {
@@ -178,12 +185,14 @@ struct GlRenderer::State {
         revision = it->second.revision;
       }
     }
+    const bool specialised = !source && (name == "lit" || name == "water");
+    Program& p = programs[specialised ? name + features.Key() : name];
     if (!p.tried || p.revision != revision) {
       if (p.id) glDeleteProgram(p.id);
       p = Program{};
       p.tried = true;
       p.revision = revision;
-      p.id = Build(name, source ? gl::ShaderCode{source->vertex, source->fragment} : gl::BuiltInShader(name));
+      p.id = Build(name, source ? gl::ShaderCode{source->vertex, source->fragment} : gl::BuiltInShader(name, features));
       p.failed = p.id == 0;
       if (p.id) {
         glUseProgram(p.id);
@@ -379,6 +388,48 @@ struct GlRenderer::State {
     }
   }
 
+  // The framebuffer to draw the scene into at `width` x `height`, made or resized as needed; 0 (the window's own)
+  // when it cannot be made, which is logged once.
+  GLuint SceneTarget(int width, int height) {
+    if (sceneFailed) return 0;
+    if (sceneFramebuffer && width == sceneWidth && height == sceneHeight) return sceneFramebuffer;
+    if (!sceneFramebuffer) {
+      glGenFramebuffers(1, &sceneFramebuffer);
+      glGenTextures(1, &sceneColor);
+      glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      Log::Error("the scene's framebuffer is not complete: drawing at the window's size", "render");
+      FreeSceneTarget();
+      sceneFailed = true;
+      return 0;
+    }
+    sceneWidth = width;
+    sceneHeight = height;
+    return sceneFramebuffer;
+  }
+
+  void FreeSceneTarget() {
+    if (sceneFramebuffer) glDeleteFramebuffers(1, &sceneFramebuffer);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFramebuffer = sceneColor = sceneDepth = 0;
+    sceneWidth = sceneHeight = 0;
+  }
+
   void PointInstances(size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const size_t base = first * sizeof(InstanceData);
@@ -388,6 +439,42 @@ struct GlRenderer::State {
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
   }
 
+  // What this frame's lights ask of every lit and water program.
+  gl::ShaderFeatures FrameFeatures(const FramePacket& f) const {
+    const RenderSettings& s = f.settings;
+    gl::ShaderFeatures features;
+    features.shadows = f.shadowsOn && shadowFramebuffer && shadowDrawn;
+    features.sun = f.sun.present && f.sun.intensity > 0 && Linear(f.sun.color) != glm::vec3(0);
+    features.moon = f.moon.present && f.moon.intensity > 0 && Linear(f.moon.color) != glm::vec3(0);
+    features.fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
+    return features;
+  }
+
+  // The lit program for a material (nullptr when it failed), in use and given the frame's camera and lights.
+  Program* UseLit(const FramePacket& f, const RenderSystem* system, const Material& m, bool receiveShadows) {
+    gl::ShaderFeatures features;
+    features.unlit = m.unlit;
+    features.textured = TextureId(m.texture) != 0;
+    if (!m.unlit) {
+      const gl::ShaderFeatures frameFeatures = FrameFeatures(f);
+      features.shadows = frameFeatures.shadows && receiveShadows;
+      features.sun = frameFeatures.sun;
+      features.moon = frameFeatures.moon;
+      features.fogMode = frameFeatures.fogMode;
+    }
+    Program* p = Get("lit", system, features);
+    if (!p) return nullptr;
+    glUseProgram(p->id);
+    if (p->setUpFrame != frame) {
+      p->setUpFrame = frame;
+      p->Set("uViewProjection", f.camera.viewProjection);
+      p->Set("uSkinned", 0);
+      SetLighting(*p, f);
+    }
+    SetMaterial(*p, m, receiveShadows);
+    return p;
+  }
+
   void SetLighting(Program& p, const FramePacket& f) {
     const RenderSettings& s = f.settings;
     p.Set("uCameraPos", f.camera.position);
@@ -395,8 +482,9 @@ struct GlRenderer::State {
     p.Set("uSunRadiance", f.sun.present ? Linear(f.sun.color) * f.sun.intensity : glm::vec3(0));
     p.Set("uMoonDir", f.moon.direction);
     p.Set("uMoonRadiance", f.moon.present ? Linear(f.moon.color) * f.moon.intensity : glm::vec3(0));
-    p.Set("uAmbientSky", s.ambientSkyColor);
-    p.Set("uAmbientGround", s.ambientGroundColor);
+    // Colours the shader would otherwise convert to linear light at every pixel.
+    p.Set("uAmbientSkyLinear", Linear(s.ambientSkyColor));
+    p.Set("uAmbientGroundLinear", Linear(s.ambientGroundColor));
     p.Set("uAmbientIntensity", s.ambientIntensity);
     p.Set("uReflectionIntensity", s.reflectionIntensity);
     glm::vec4 positions[kMaxPointLights];
@@ -412,20 +500,21 @@ struct GlRenderer::State {
       glUniform4fv(p.Loc("uPointPosRange"), count, glm::value_ptr(positions[0]));
       glUniform3fv(p.Loc("uPointRadiance"), count, glm::value_ptr(radiance[0]));
     }
-    const bool shadows = f.shadowsOn && shadowFramebuffer && shadowDrawn;
-    p.Set("uShadowsOn", int(shadows));
+    // The switches the built-in programs have compiled in, for overriding sources that test them.
+    const gl::ShaderFeatures features = FrameFeatures(f);
+    p.Set("uShadowsOn", int(features.shadows));
+    p.Set("uFogMode", features.fogMode);
     p.Set("uShadowMatrix", f.shadowViewProjection);
     p.Set("uShadowStrength", s.shadowStrength);
     p.Set("uShadowDistance", s.shadowDistance);
-    const int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
-    p.Set("uFogMode", fogMode);
-    p.Set("uFogColor", s.fogColor);
+    p.Set("uFogColorLinear", Linear(s.fogColor));
     p.Set("uFogParams", glm::vec3(s.fogDensity, s.fogStart, s.fogEnd));
   }
 
   void SetMaterial(Program& p, const Material& m, bool receiveShadows) {
     p.Set("uMaterialColor", m.color);
     p.Set("uEmission", m.emission);
+    p.Set("uEmissionLinear", Linear(m.emission));
     p.Set("uSmoothness", m.smoothness);
     p.Set("uUnlit", int(m.unlit));
     p.Set("uReceiveShadows", int(receiveShadows));
@@ -469,6 +558,24 @@ GlRenderer::~GlRenderer() = default;
 
 int GlRenderer::LastDrawCalls() const { return m_state->drawCalls; }
 
+void GlRenderer::SetRenderScale(float scale) {
+  m_state->renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.f) : 1.f;
+}
+
+float GlRenderer::RenderScale() const { return m_state->renderScale; }
+
+float GlRenderer::ChooseRenderScale(float asked, std::string_view rendererName) {
+  if (std::isfinite(asked) && asked > 0) return std::clamp(asked, kMinRenderScale, 1.f);
+  return IsSoftwareRenderer(rendererName) ? kSoftwareRenderScale : 1.f;
+}
+
+bool GlRenderer::IsSoftwareRenderer(std::string_view rendererName) {
+  // Mesa's rasterisers on the CPU, and the names other drivers give theirs.
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "SWR"})
+    if (rendererName.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
 void GlRenderer::Clear(float r, float g, float b, int width, int height) {
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
@@ -494,7 +601,10 @@ void GlRenderer::Release() {
     glDeleteVertexArrays(3, arrays);
     if (s.shadowFramebuffer) glDeleteFramebuffers(1, &s.shadowFramebuffer);
   }
+  s.FreeSceneTarget();
+  const float scale = s.renderScale;
   m_state = std::make_unique<State>();
+  m_state->renderScale = scale;
 }
 
 void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int width, int height) {
@@ -508,6 +618,11 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
     Clear(0.10f, 0.11f, 0.15f, width, height);
     return;
   }
+  // Under a render scale of less than 1, into a smaller framebuffer stretched onto the window at the end.
+  const int sceneWidth = std::max(1, int(std::lround(float(width) * s.renderScale)));
+  const int sceneHeight = std::max(1, int(std::lround(float(height) * s.renderScale)));
+  const GLuint target = sceneWidth < width || sceneHeight < height ? s.SceneTarget(sceneWidth, sceneHeight) : 0;
+  const int drawWidth = target ? sceneWidth : width, drawHeight = target ? sceneHeight : height;
 
   // Every instance of the packet, then one per skinned mesh; at least one so attribute reads stay in bounds.
   std::vector<InstanceData>& all = s.instanceScratch;
@@ -555,60 +670,68 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
       for (size_t i = 0; i < f.skinned.size(); ++i)
         if (f.skinned[i].castShadows) s.DrawSkinned(*p, f.skinned[i], skinnedBase + i, true);
       glDisable(GL_POLYGON_OFFSET_FILL);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
       s.shadowDrawn = true;
     }
   }
 
-  glViewport(0, 0, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, drawWidth, drawHeight);
   glDepthMask(GL_TRUE);
   glClearColor(background.r, background.g, background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
 
-  // Opaque meshes: lit, or in plain colour when the lit program failed.
-  Program* lit = s.Get("lit", system);
-  Program* plain = lit ? nullptr : s.Get("plain", system);
+  // Meshes: lit, or in plain colour where the lit program failed.
+  auto usePlain = [&](const Material& m) -> Program* {
+    Program* plain = s.Get("plain", system);
+    if (!plain) return nullptr;
+    glUseProgram(plain->id);
+    plain->Set("uViewProjection", f.camera.viewProjection);
+    plain->Set("uInstanced", 1);
+    plain->Set("uMaterialColor", m.color);
+    m.doubleSided ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
+    return plain;
+  };
   auto drawMeshes = [&](const std::vector<MeshBatch>& batches, bool withSkinned) {
-    if (lit) {
-      glUseProgram(lit->id);
-      lit->Set("uViewProjection", f.camera.viewProjection);
-      lit->Set("uSkinned", 0);
-      s.SetLighting(*lit, f);
-      for (const MeshBatch& b : batches) {
-        s.SetMaterial(*lit, *b.material, b.receiveShadows);
-        s.DrawBatch(b);
+    for (const MeshBatch& b : batches)
+      if (s.UseLit(f, system, *b.material, b.receiveShadows) || usePlain(*b.material)) s.DrawBatch(b);
+    if (!withSkinned) return;
+    for (size_t i = 0; i < f.skinned.size(); ++i) {
+      const SkinnedDraw& d = f.skinned[i];
+      if (!d.visible) continue;
+      if (Program* lit = s.UseLit(f, system, *d.material, true)) {
+        s.DrawSkinned(*lit, d, skinnedBase + i, true);
+        lit->Set("uSkinned", 0);
+      } else if (usePlain(*d.material)) {
+        GpuMesh& g = s.Upload(d.mesh);
+        glBindVertexArray(g.vao);
+        s.PointInstances(skinnedBase + i);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++s.drawCalls;
       }
-      if (withSkinned)
-        for (size_t i = 0; i < f.skinned.size(); ++i) {
-          if (!f.skinned[i].visible) continue;
-          s.SetMaterial(*lit, *f.skinned[i].material, true);
-          s.DrawSkinned(*lit, f.skinned[i], skinnedBase + i, true);
-        }
-      lit->Set("uSkinned", 0);
-    } else if (plain) {
-      glUseProgram(plain->id);
-      plain->Set("uViewProjection", f.camera.viewProjection);
-      plain->Set("uInstanced", 1);
-      for (const MeshBatch& b : batches) {
-        plain->Set("uMaterialColor", b.material->color);
-        b.material->doubleSided ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
-        s.DrawBatch(b);
-      }
-      if (withSkinned)
-        for (size_t i = 0; i < f.skinned.size(); ++i) {
-          if (!f.skinned[i].visible) continue;
-          plain->Set("uMaterialColor", f.skinned[i].material->color);
-          GpuMesh& g = s.Upload(f.skinned[i].mesh);
-          glBindVertexArray(g.vao);
-          s.PointInstances(skinnedBase + i);
-          glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-          ++s.drawCalls;
-        }
     }
   };
+  // Depth first where the scene asks, so the lit pass shades each pixel once: its fragments behind the nearest
+  // surface fail the depth test before their lighting runs.
+  const bool depthFirst = f.settings.depthPrepass && (!f.opaque.empty() || !f.skinned.empty());
+  if (Program* p = depthFirst ? s.Get("shadow", system) : nullptr) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(p->id);
+    p->Set("uViewProjection", f.camera.viewProjection);
+    p->Set("uSkinned", 0);
+    for (const MeshBatch& b : f.opaque) {
+      b.material->doubleSided ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
+      s.DrawBatch(b);
+    }
+    for (size_t i = 0; i < f.skinned.size(); ++i)
+      if (f.skinned[i].visible) s.DrawSkinned(*p, f.skinned[i], skinnedBase + i, true);
+    p->Set("uSkinned", 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+  }
   drawMeshes(f.opaque, true);
+  glDepthFunc(GL_LESS);
 
   // The sky where nothing was drawn.
   if (f.hasSky)
@@ -647,7 +770,7 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   if (!f.water.empty()) {
-    Program* water = s.Get("water", system);
+    Program* water = s.Get("water", system, s.FrameFeatures(f));
     Program* fallback = water ? nullptr : s.Get("plain", system);
     glDisable(GL_CULL_FACE);
     for (const WaterDraw& w : f.water) {
@@ -722,6 +845,14 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
         ++s.drawCalls;
       }
   }
+
+  if (target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glViewport(0, 0, width, height);
 
   // Leave the state Dear ImGui expects to start from.
   glDepthMask(GL_TRUE);

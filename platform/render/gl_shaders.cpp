@@ -8,27 +8,26 @@ namespace {
 
 const char* const kHeader = "#version 330 core\n";
 
-// Shared by the lit and water fragment programs: colour space, tone map, lights, shadow and fog.
+// Shared by the lit and water fragment programs: colour space, tone map, lights, shadow and fog. SHADOWS, SUN,
+// MOON and FOG_MODE are defined when the program is compiled (see ShaderFeatures).
 const char* const kLighting = R"GLSL(
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunRadiance;
 uniform vec3 uMoonDir;
 uniform vec3 uMoonRadiance;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
+uniform vec3 uAmbientSkyLinear;
+uniform vec3 uAmbientGroundLinear;
 uniform float uAmbientIntensity;
 uniform float uReflectionIntensity;
 uniform int uPointCount;
 uniform vec4 uPointPosRange[16];
 uniform vec3 uPointRadiance[16];
-uniform bool uShadowsOn;
 uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform float uShadowDistance;
-uniform int uFogMode;
-uniform vec3 uFogColor;
+uniform vec3 uFogColorLinear;
 uniform vec3 uFogParams;
 
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
@@ -40,8 +39,8 @@ vec3 ToScreen(vec3 c) {
   return pow(mapped, vec3(1.0 / 2.2));
 }
 
+#if SHADOWS
 float SunShadow(vec3 world, vec3 normal) {
-  if (!uShadowsOn) return 1.0;
   float texel = 1.0 / 2048.0;
   vec4 p = uShadowMatrix * vec4(world + normal * 0.08, 1.0);
   vec3 s = p.xyz / p.w * 0.5 + 0.5;
@@ -53,57 +52,73 @@ float SunShadow(vec3 world, vec3 normal) {
   float fade = smoothstep(uShadowDistance * 0.85, uShadowDistance, length(world - uCameraPos));
   return mix(1.0, lit, uShadowStrength * (1.0 - fade));
 }
+#endif
 
 // Linear albedo lit by the hemisphere, the sun (shadowed), the moon and the point lights.
-vec3 Shade(vec3 albedo, vec3 n, vec3 world, float smoothness, bool receiveShadows) {
+vec3 Shade(vec3 albedo, vec3 n, vec3 world, float smoothness) {
   vec3 v = normalize(uCameraPos - world);
   float shininess = exp2(3.0 + smoothness * 8.0);
   float specular = mix(0.03, 0.7, smoothness) * uReflectionIntensity;
-  vec3 ambient = mix(ToLinear(uAmbientGround), ToLinear(uAmbientSky), n.y * 0.5 + 0.5) * uAmbientIntensity;
+  vec3 ambient = mix(uAmbientGroundLinear, uAmbientSkyLinear, n.y * 0.5 + 0.5) * uAmbientIntensity;
   vec3 diffuse = ambient;
   vec3 highlight = vec3(0.0);
 
-  vec3 l = -uSunDir;
-  float ndl = max(dot(n, l), 0.0);
+  vec3 l, h;
+  float ndl;
+#if SUN
+  l = -uSunDir;
+  ndl = max(dot(n, l), 0.0);
+#if SHADOWS
   // Faces turned from the sun are unlit by it anyway: no shadow lookups for them.
-  float shadow = receiveShadows && ndl > 0.0 ? SunShadow(world, n) : 1.0;
-  vec3 h = normalize(l + v);
+  float shadow = ndl > 0.0 ? SunShadow(world, n) : 1.0;
+#else
+  float shadow = 1.0;
+#endif
+  h = normalize(l + v);
   diffuse += uSunRadiance * ndl * shadow;
   highlight += uSunRadiance * pow(max(dot(n, h), 0.0), shininess) * specular * shadow * step(0.0001, ndl);
+#endif
 
+#if MOON
   l = -uMoonDir;
   ndl = max(dot(n, l), 0.0);
   h = normalize(l + v);
   diffuse += uMoonRadiance * ndl;
   highlight += uMoonRadiance * pow(max(dot(n, h), 0.0), shininess) * specular * step(0.0001, ndl);
+#endif
 
+  // x is the distance over the light's range; everything below needs only its square.
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPosRange[i].xyz - world;
-    float dist = length(d);
-    float x = dist / uPointPosRange[i].w;
-    if (x >= 1.0) continue;  // out of reach: no light from it
-    float fall = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-    float attenuation = fall * fall / (1.0 + 10.0 * x * x);
-    l = d / max(dist, 0.0001);
-    ndl = max(dot(n, l), 0.0);
+    float dist2 = dot(d, d);
+    float x2 = dist2 / (uPointPosRange[i].w * uPointPosRange[i].w);
+    if (x2 >= 1.0) continue;  // out of reach: no light from it
+    l = d * inversesqrt(max(dist2, 1e-8));
+    ndl = dot(n, l);
+    if (ndl <= 0.0) continue;  // behind the surface
+    float fall = 1.0 - x2 * x2;
+    float attenuation = fall * fall / (1.0 + 10.0 * x2);
     h = normalize(l + v);
     diffuse += uPointRadiance[i] * ndl * attenuation;
-    highlight += uPointRadiance[i] * pow(max(dot(n, h), 0.0), shininess) * specular * attenuation * step(0.0001, ndl);
+    highlight += uPointRadiance[i] * pow(max(dot(n, h), 0.0), shininess) * specular * attenuation;
   }
   return albedo * diffuse + highlight;
 }
 
 vec3 Fog(vec3 color, vec3 world) {
-  if (uFogMode == 0) return color;
+#if FOG_MODE == 0
+  return color;
+#else
   float d = length(world - uCameraPos);
-  float f;
-  if (uFogMode == 1)
-    f = clamp((d - uFogParams.y) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-  else if (uFogMode == 2)
-    f = 1.0 - exp(-uFogParams.x * d);
-  else
-    f = 1.0 - exp(-(uFogParams.x * d) * (uFogParams.x * d));
-  return mix(color, ToLinear(uFogColor), f);
+#if FOG_MODE == 1
+  float f = clamp((d - uFogParams.y) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+#elif FOG_MODE == 2
+  float f = 1.0 - exp(-uFogParams.x * d);
+#else
+  float f = 1.0 - exp(-(uFogParams.x * d) * (uFogParams.x * d));
+#endif
+  return mix(color, uFogColorLinear, f);
+#endif
 }
 )GLSL";
 
@@ -160,26 +175,27 @@ in vec2 vUv;
 out vec4 oColor;
 
 uniform vec4 uMaterialColor;
-uniform vec3 uEmission;
+uniform vec3 uEmission;        // as it looks, for unlit surfaces
+uniform vec3 uEmissionLinear;  // the same glow in linear light
 uniform float uSmoothness;
-uniform bool uUnlit;
-uniform bool uTextured;
 uniform sampler2D uTexture;
-uniform bool uReceiveShadows;
 
+// UNLIT and TEXTURED are defined when the program is compiled, with the lighting's switches.
 void main() {
   vec4 base = vColor * uMaterialColor;
-  if (uTextured) base *= texture(uTexture, vUv);
-  if (uUnlit) {
-    // Exactly the colour given, with its glow.
-    oColor = vec4(clamp(base.rgb + uEmission, 0.0, 1.0), base.a);
-    return;
-  }
+#if TEXTURED
+  base *= texture(uTexture, vUv);
+#endif
+#if UNLIT
+  // Exactly the colour given, with its glow.
+  oColor = vec4(clamp(base.rgb + uEmission, 0.0, 1.0), base.a);
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 color = Fog(Shade(ToLinear(base.rgb), n, vWorld, uSmoothness, uReceiveShadows), vWorld);
-  color += ToLinear(uEmission);
+  vec3 color = Fog(Shade(ToLinear(base.rgb), n, vWorld, uSmoothness), vWorld);
+  color += uEmissionLinear;
   oColor = vec4(ToScreen(color), base.a);
+#endif
 }
 )GLSL";
 
@@ -384,7 +400,7 @@ void main() {
   vec3 n = normalize(vNormal + ripple);
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 water = mix(ToLinear(uShallow.rgb), ToLinear(uDeep.rgb), smoothstep(0.0, 1.0, vDepth));
-  vec3 lit = Shade(water, n, vWorld, uSmoothness, true);
+  vec3 lit = Shade(water, n, vWorld, uSmoothness);
   float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
   vec3 r = reflect(-v, n);
   vec3 skyColor = mix(ToLinear(uSkyHorizon), ToLinear(uSkyZenith), clamp(r.y, 0.0, 1.0));
@@ -453,13 +469,38 @@ void main() { oColor = vColor; }
 
 }  // namespace
 
-ShaderCode BuiltInShader(const std::string& name) {
+std::string ShaderFeatures::Defines() const {
+  std::string d;
+  auto define = [&](const char* name, int value) {
+    d.append("#define ").append(name).append(" ").append(std::to_string(value)).append("\n");
+  };
+  define("UNLIT", int(unlit));
+  define("TEXTURED", int(textured));
+  define("SHADOWS", int(shadows));
+  define("SUN", int(sun));
+  define("MOON", int(moon));
+  define("FOG_MODE", fogMode);
+  return d;
+}
+
+std::string ShaderFeatures::Key() const {
+  std::string k = "#";
+  k += unlit ? 'U' : '-';
+  k += textured ? 'T' : '-';
+  k += shadows ? 'S' : '-';
+  k += sun ? 'N' : '-';
+  k += moon ? 'M' : '-';
+  k += char('0' + fogMode);
+  return k;
+}
+
+ShaderCode BuiltInShader(const std::string& name, const ShaderFeatures& features) {
   const std::string h = kHeader;
-  if (name == "lit") return {h + kMeshVertex, h + kLighting + kLitFragment};
+  if (name == "lit") return {h + kMeshVertex, h + features.Defines() + kLighting + kLitFragment};
   if (name == "shadow") return {h + kShadowVertex, h + kShadowFragment};
   if (name == "plain") return {h + kPlainVertex, h + kPlainFragment};
   if (name == "sky") return {h + kSkyVertex, h + kSkyFragment};
-  if (name == "water") return {h + kWaterVertex, h + kLighting + kWaterFragment};
+  if (name == "water") return {h + kWaterVertex, h + features.Defines() + kLighting + kWaterFragment};
   if (name == "billboard") return {h + kBillboardVertex, h + kBillboardFragment};
   if (name == "line") return {h + kLineVertex, h + kLineFragment};
   return {};

@@ -85,6 +85,10 @@ struct RenderSettings {
   float shadowDistance = 70;
   /// 0 no shadow to 1 full shadow where the sun is blocked.
   float shadowStrength = 0.85f;
+  /// Draw the opaque surfaces' depth before their colour, so each pixel is lit once. It pays where lighting
+  /// overlapping pixels costs more than drawing the triangles twice (a room of large lit surfaces and several
+  /// lights on a software renderer) and costs where triangles are many (an island's vegetation).
+  bool depthPrepass = false;
 };
 
 /// The render settings of a world (its render system's); a world without one gets a shared stand-in whose

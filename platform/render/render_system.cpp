@@ -479,13 +479,16 @@ void RenderSystem::CountStats() {
         s.triangles += int64_t(d.mesh->TriangleCount());
       }
   }
-  batches(f.opaque, true);
-  for (const SkinnedDraw& d : f.skinned)
-    if (d.visible) {
-      ++s.drawCalls;
-      ++s.instances;
-      s.triangles += int64_t(d.mesh->TriangleCount());
-    }
+  // The opaque surfaces, after their depth when it is drawn first.
+  for (int pass = f.settings.depthPrepass ? 0 : 1; pass < 2; ++pass) {
+    batches(f.opaque, pass == 1);
+    for (const SkinnedDraw& d : f.skinned)
+      if (d.visible) {
+        ++s.drawCalls;
+        if (pass == 1) ++s.instances;
+        s.triangles += int64_t(d.mesh->TriangleCount());
+      }
+  }
   if (f.hasSky) {
     ++s.drawCalls;
     ++s.triangles;

@@ -55,6 +55,7 @@ const std::vector<SettingField>& Fields() {
       Field("fogEnd", &RenderSettings::fogEnd),
       Field("shadowDistance", &RenderSettings::shadowDistance),
       Field("shadowStrength", &RenderSettings::shadowStrength),
+      Field("depthPrepass", &RenderSettings::depthPrepass),
   };
   return fields;
 }

@@ -1,6 +1,7 @@
 // The GL executor in this process, under a virtual X server: a shader that does not compile is logged with its
-// name and the frame goes on in plain colour, textures and changed meshes reach the GPU, and skinned meshes bend
-// on it. Materials are unlit where a test reads exact colours.
+// name and the frame goes on in plain colour, textures and changed meshes reach the GPU, skinned meshes bend on
+// it, drawing depth first changes no pixel, every lighting switch compiles, and a render scale draws the scene
+// smaller. Materials are unlit where a test reads exact colours.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -14,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_system.h"
@@ -114,6 +116,7 @@ class RenderWindowTest : public ::testing::Test {
     options.frames = 0;
     options.vsync = false;
     options.scriptPath = path;
+    options.renderScale = renderScale;
     return RunWindow(world, options, out);
   }
   std::string File(const char* name) const { return (dir / name).string(); }
@@ -124,6 +127,7 @@ class RenderWindowTest : public ::testing::Test {
   std::filesystem::path dir;
   std::vector<std::string> errors;
   std::ostringstream out;
+  float renderScale = 1;  // full size, whatever the renderer: the tests read exact pixels
 
  private:
   LogSubscription m_subscription;
@@ -317,6 +321,180 @@ TEST_F(RenderWindowTest, TheExecutorIssuesTheDrawCallsThePacketCounts) {
   EXPECT_EQ(stats.drawCalls, 3 + 2 + 1 + 1 + 1 + 1 + 3 + 1);
   EXPECT_EQ(render.ExecutedDrawCalls(), stats.drawCalls);
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Lit surfaces under the sun, a point light and fog, overlapping at several depths, one double-sided and the
+// bending arm: drawn with their depth first they look exactly as without, at the cost of one more draw each.
+TEST_F(RenderWindowTest, DrawingDepthFirstChangesNoPixel) {
+  SceneObject& sun = world.CreateObject("Sun");
+  sun.transform().LookAt({0.3f, -1, 0.6f});
+  sun.AddComponent<Light>([](Light& l) { l.type = LightType::Directional; });
+  SceneObject& lamp = world.CreateObject("Lamp");
+  lamp.transform().localPosition = {0.5f, 1.5f, -1.5f};
+  lamp.AddComponent<Light>([](Light& l) {
+    l.type = LightType::Point;
+    l.color = {1, 0.7f, 0.4f};
+    l.range = 5;
+  });
+  RenderSettings& settings = GetRenderSettings(world);
+  settings.fog = true;
+  settings.fogDensity = 0.05f;
+  Quad({0, 1, 2}, MakeMaterial("wall", {0.8f, 0.7f, 0.6f, 1}), {8, 5});
+  Quad({-1, 1, 0.5f}, MakeMaterial("middle", {0.3f, 0.6f, 0.9f, 1}), {2.5f, 2.5f});
+  auto both = MakeMaterial("both sides", {0.9f, 0.4f, 0.3f, 1});
+  both->doubleSided = true;
+  both->smoothness = 0.8f;
+  Quad({0.8f, 0.6f, -0.5f}, both, {1.5f, 1.5f});
+  SceneObject& body = world.CreateObject("Body");
+  body.transform().localPosition = {-0.5f, 0, -1};
+  SceneObject& root = world.CreateObject("Root", &body);
+  SceneObject& elbow = world.CreateObject("Elbow", &root);
+  elbow.transform().localPosition = {0, 1, 0};
+  elbow.transform().localRotation = glm::angleAxis(glm::radians(50.f), glm::vec3(0, 0, 1));
+  body.AddComponent<SkinnedMeshRenderer>([&](SkinnedMeshRenderer& s) {
+    s.mesh = ArmMesh();
+    s.material = MakeMaterial("arm", {0.4f, 0.8f, 0.4f, 1});
+    s.bones = {root, elbow};
+  });
+  int before = 0;
+  driver->step = [&](int frame) {
+    if (frame == 4) {
+      before = render.ExecutedDrawCalls();
+      settings.depthPrepass = true;
+    }
+  };
+  ASSERT_EQ(Run("frames 3\nscreenshot " + File("colour.png") + "\nframes 3\nscreenshot " + File("depth.png") + "\n"),
+            0)
+      << out.str();
+  const Shot colour(File("colour.png")), depth(File("depth.png"));
+  ASSERT_EQ(colour.rgba.size(), depth.rgba.size());
+  ASSERT_FALSE(colour.rgba.empty());
+  int differing = 0, lit = 0;
+  for (int y = 0; y < colour.height; ++y)
+    for (int x = 0; x < colour.width; ++x) {
+      differing += colour.At(x, y) != depth.At(x, y);
+      lit += colour.At(x, y) != glm::ivec3(0);
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(lit, colour.width * colour.height / 4) << "the surfaces fill much of the frame";
+  EXPECT_EQ(render.ExecutedDrawCalls(), before + 4) << "three batches and the arm, twice";
+  EXPECT_EQ(render.ExecutedDrawCalls(), render.Packet().stats.drawCalls);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The lit program is built for each combination of switches a frame needs; each must compile and each fog mode
+// must thicken with distance.
+TEST_F(RenderWindowTest, EveryLightingSwitchCompilesAndFogThickensWithDistance) {
+  SceneObject& sun = world.CreateObject("Sun");
+  sun.transform().LookAt({0.2f, -1, 0.5f});
+  sun.AddComponent<Light>([](Light& l) {
+    l.type = LightType::Directional;
+    l.shadows = true;
+  });
+  SceneObject& moon = world.CreateObject("Moon");
+  moon.transform().LookAt({-0.2f, -1, 0.5f});
+  moon.AddComponent<Light>([](Light& l) {
+    l.type = LightType::Directional;
+    l.intensity = 0.3f;
+  });
+  auto texture = std::make_shared<Texture>(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, glm::vec4(1));
+  texture->Apply();
+  auto textured = MakeMaterial("textured", {0.8f, 0.8f, 0.8f, 1});
+  textured->texture = texture;
+  // A near and a far quad of the same white, side by side on screen.
+  Quad({-1.2f, 1, 0}, textured, {2, 2});
+  Quad({24, 1, 100}, MakeMaterial("far", {0.8f, 0.8f, 0.8f, 1}), {40, 40});
+  auto glow = Unlit({0.2f, 0.9f, 0.2f, 1});
+  glow->texture = texture;
+  Quad({0, 0.5f, -1}, glow, {0.5f, 0.5f});
+  RenderSettings& settings = GetRenderSettings(world);
+  settings.fogColor = {1, 0, 1};
+  settings.fogStart = 10;
+  settings.fogEnd = 150;
+  settings.fogDensity = 0.01f;
+  struct Mode {
+    const char* file;
+    bool fog;
+    FogMode mode;
+  };
+  const Mode modes[] = {{"fog_none.png", false, FogMode::Linear},
+                        {"fog_linear.png", true, FogMode::Linear},
+                        {"fog_exponential.png", true, FogMode::Exponential},
+                        {"fog_exponential_squared.png", true, FogMode::ExponentialSquared}};
+  // Frames 1-2 without fog, then three frames of each mode, each shot after its last.
+  std::string script = "frames 2\n";
+  for (const Mode& m : modes) script += "screenshot " + File(m.file) + "\nframes 3\n";
+  driver->step = [&](int frame) {
+    const size_t i = std::min(frame <= 2 ? 0 : size_t(frame - 3) / 3 + 1, std::size(modes) - 1);
+    settings.fog = modes[i].fog;
+    settings.fogMode = modes[i].mode;
+  };
+  ASSERT_EQ(Run(script), 0) << out.str();
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.file);
+    const Shot shot(File(m.file));
+    ASSERT_FALSE(shot.rgba.empty());
+    // Fog tints toward magenta: red and blue above green. The near quad (left) barely, the far one (right) more.
+    const glm::ivec3 nearQuad = shot.At(515, 360), farQuad = shot.At(780, 300);
+    const int nearTint = nearQuad.x - nearQuad.y, farTint = farQuad.x - farQuad.y;
+    EXPECT_GT(nearQuad.y, 60) << "lit, not black";
+    if (m.fog)
+      EXPECT_GT(farTint, nearTint + 40) << "far " << farQuad.x << "," << farQuad.y << " near " << nearQuad.x << ","
+                                        << nearQuad.y;
+    else
+      EXPECT_LT(std::abs(farTint - nearTint), 8) << "no fog: both lit alike";
+    EXPECT_TRUE(Near(shot.At(640, 422), {51, 230, 51}, 10)) << "the unlit textured quad keeps its colour";
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// At a quarter of the window's size the scene is drawn into a smaller framebuffer and stretched: a quad's edge
+// blurs over several pixels, its middle keeps its colour. At full size the edge is sharp.
+TEST_F(RenderWindowTest, ARenderScaleDrawsTheSceneSmallerAndStretchesIt) {
+  Quad({0, 1, 0}, Unlit({1, 1, 1, 1}), {2, 2});
+  auto blended = [](const Shot& shot) {
+    // Pixels across the quad's left edge (near x = 640 - 104) that are neither black nor white.
+    int n = 0;
+    for (int x = 500; x < 580; ++x) {
+      const glm::ivec3 p = shot.At(x, 360);
+      n += p.x > 8 && p.x < 247;
+    }
+    return n;
+  };
+  ASSERT_EQ(Run("frames 2\nscreenshot " + File("full.png") + "\n"), 0) << out.str();
+  renderScale = 0.25f;
+  ASSERT_EQ(Run("frames 2\nscreenshot " + File("quarter.png") + "\n"), 0) << out.str();
+  const Shot full(File("full.png")), quarter(File("quarter.png"));
+  ASSERT_EQ(full.width, quarter.width) << "the screenshot keeps the window's size";
+  EXPECT_LE(blended(full), 1);
+  EXPECT_GE(blended(quarter), 3);
+  EXPECT_TRUE(Near(quarter.At(640, 360), {255, 255, 255}, 2));
+  EXPECT_TRUE(Near(quarter.At(300, 360), {0, 0, 0}, 2));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST(GlRendererTest, TheRenderScaleSuitsTheRenderer) {
+  struct Case {
+    float asked;
+    const char* renderer;
+    float scale;
+  };
+  const Case cases[] = {
+      {0, "llvmpipe (LLVM 15.0.6, 256 bits)", GlRenderer::kSoftwareRenderScale},
+      {0, "softpipe", GlRenderer::kSoftwareRenderScale},
+      {0, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 1},
+      {0, "AMD Radeon RX 6600 (radeonsi, navy_flounder, LLVM 15.0.6, DRM 3.49)", 1},
+      {-1, "NVIDIA GeForce RTX 3060/PCIe/SSE2", 1},
+      {std::nanf(""), "llvmpipe (LLVM 15.0.6, 256 bits)", GlRenderer::kSoftwareRenderScale},
+      {0.75f, "llvmpipe (LLVM 15.0.6, 256 bits)", 0.75f},
+      {1, "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+      {0.1f, "NVIDIA GeForce RTX 3060/PCIe/SSE2", GlRenderer::kMinRenderScale},
+      {5, "NVIDIA GeForce RTX 3060/PCIe/SSE2", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GlRenderer::ChooseRenderScale(c.asked, c.renderer), c.scale) << c.asked << " on " << c.renderer;
 }
 
 }  // namespace
