@@ -133,7 +133,9 @@ int RunMain(int argc, const char* const* argv) {
     window.width = settings.GetInt("window_width", 1280);
     window.height = settings.GetInt("window_height", 720);
     window.vsync = settings.GetBool("vsync", true);
-    window.maxFps = std::max(0, settings.GetInt("max_fps", 60));
+    // Left unset, the window picks the cap for its renderer.
+    window.maxFps = settings.Source("max_fps") == SettingSource::Default ? -1 : std::max(0, settings.GetInt("max_fps", 60));
+    window.renderScale = float(settings.GetDouble("render_scale", 0));
     window.frames = cl->frames;
     window.screenshotPath = cl->screenshot;
     window.scriptPath = cl->script;

@@ -49,8 +49,14 @@ const std::vector<SettingInfo>& Settings::Known() {
        "the companion keeps a journal of your conversations across sessions (1 on, 0 off)", false,
        SettingKind::YesNo},
       {"max_fps", "VELORIA_MAX_FPS", "max-fps", "60",
-       "frames per second a window runs at most when vertical sync is off or cannot be set (0: no cap)", false,
+       "frames per second a window runs at most when vertical sync is off or cannot be set (0: no cap; unset: 60, and "
+       "30 on a software renderer whether or not vertical sync works)",
+       false,
        SettingKind::WholeNumber, 0, 1000},
+      {"render_scale", "VELORIA_RENDER_SCALE", "render-scale", "0",
+       "the 3D scene's size as a share of the window's, from 0.25 to 1 (0: full size with a graphics card, half "
+       "on a software renderer)",
+       false, SettingKind::Number, 0, 1},
       {"mouse_sensitivity", "VELORIA_MOUSE_SENSITIVITY", "mouse-sensitivity", "0.1",
        "look-axis units per pixel of mouse motion", false, SettingKind::Number, 0, 100},
       {"stick_look_speed", "VELORIA_STICK_LOOK_SPEED", "stick-look-speed", "24",

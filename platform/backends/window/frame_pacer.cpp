@@ -54,7 +54,9 @@ void SwapWatch::AddInterval(double seconds) {
 
 double ChooseFrameCap(const PacingState& state) {
   if (state.hidden) return kHiddenFps;
-  const double asked = state.vsyncHolds ? 0 : state.maxFps;
+  double asked = state.maxFps;
+  if (asked < 0) asked = state.softwareRenderer ? kSoftwareFps : state.vsyncHolds ? 0 : kDefaultFps;
+  else if (state.vsyncHolds) asked = 0;
   if (!state.focused) return asked > 0 ? std::min(asked, kBackgroundFps) : kBackgroundFps;
   return asked;
 }

@@ -63,8 +63,15 @@ struct PacingState {
   bool vsyncHolds = false;  ///< vertical sync is set and its swaps wait for the display
   bool hidden = false;      ///< minimised or hidden: nothing of it is seen
   bool focused = true;      ///< has the keyboard focus (in front, in use)
-  double maxFps = 60;       ///< the cap asked for when vertical sync does not pace (0: none)
+  double maxFps = 60;       ///< the cap asked for when vertical sync does not pace (0: none; below 0: not asked)
+  bool softwareRenderer = false;  ///< the frames are drawn on the CPU
 };
+
+/// Frames per second at most when no cap is asked for and vertical sync does not pace.
+constexpr double kDefaultFps = 60;
+/// Frames per second at most on a software renderer when no cap is asked for, vertical sync or not: every frame
+/// there costs several cores, and such a renderer seldom holds 60 anyway.
+constexpr double kSoftwareFps = 30;
 
 /// Frames per second a hidden window runs at: the world still steps (sound, speech, requests), nothing is drawn
 /// that anyone sees.
@@ -72,7 +79,8 @@ constexpr double kHiddenFps = 10;
 /// Frames per second at most of a window in the background.
 constexpr double kBackgroundFps = 30;
 
-/// The cap to pace a window's frames at (0: none, vertical sync paces them).
+/// The cap to pace a window's frames at (0: none, vertical sync paces them). A cap asked for is kept (a software
+/// renderer's own applies only when none is).
 double ChooseFrameCap(const PacingState& state);
 
 }  // namespace veloria

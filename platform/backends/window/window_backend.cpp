@@ -93,9 +93,18 @@ class WindowRun {
     SDL_DisplayMode mode{};
     m_swapWatch = SwapWatch(SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0);
     UpdatePacing();
-    Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!rendererName) rendererName = "an unnamed renderer";
+    Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " + rendererName,
               "window");
+    m_softwareRenderer = GlRenderer::IsSoftwareRenderer(rendererName);
+    m_renderer.SetRenderScale(GlRenderer::ChooseRenderScale(m_options.renderScale, rendererName));
+    if (m_renderer.RenderScale() < 1) {
+      std::string line = "the 3D scene is drawn at " + std::to_string(int(std::lround(m_renderer.RenderScale() * 100))) +
+                         "% of the window's size";
+      if (m_options.renderScale <= 0) line += " on a software renderer (render_scale = 1 draws it at full size)";
+      Log::Info(line, "window");
+    }
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -202,6 +211,7 @@ class WindowRun {
     state.hidden = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
     state.focused = m_focused;
     state.maxFps = m_options.maxFps;
+    state.softwareRenderer = m_softwareRenderer;
     const double cap = ChooseFrameCap(state);
     if (cap == m_pacer.MaxFps()) return;
     m_pacer.SetMaxFps(cap);
@@ -371,6 +381,7 @@ class WindowRun {
   FramePacer m_pacer;
   SwapWatch m_swapWatch;
   bool m_synced = false;
+  bool m_softwareRenderer = false;  // GL_RENDERER names a rasteriser on the CPU
   bool m_syncFailureLogged = false;
   std::set<std::string> m_pacingLogged;
   bool m_focused = true;  // until the desktop says otherwise: a new window is taken to be in front

@@ -6,7 +6,9 @@
 // map's slots; the input map's binding table turns them into the named buttons and axes (input_bindings.h).
 // "Mouse ScrollWheel" is a tenth per wheel notch. The pointer is locked (SDL's relative mode) and shown or hidden
 // as the input map's cursor state asks. When vertical sync is off or cannot be set, frames are capped at maxFps
-// by sleeping between them.
+// by sleeping between them. The 3D scene is drawn at the render scale asked for; left at 0, at full size on a
+// graphics card and at half size on a software renderer, whose frames are nearly all pixel lighting; such a
+// renderer also runs at 30 frames a second unless a cap is asked for.
 #pragma once
 
 #include <ostream>
@@ -24,7 +26,9 @@ struct WindowOptions {
   int width = 1280;   ///< window width in pixels
   int height = 720;   ///< window height in pixels
   bool vsync = true;  ///< wait for the display's vertical sync
-  int maxFps = 60;    ///< frame-rate cap when vertical sync is off or unavailable (0: uncapped)
+  int maxFps = 60;    ///< frame-rate cap when vertical sync is off or unavailable (0: uncapped; below 0: 60, or
+                      ///< 30 on a software renderer whatever the sync)
+  float renderScale = 0;  ///< the 3D scene's size as a share of the window's (0: chosen for the renderer)
   long long frames = -1;       ///< frames to run after the script; -1: until the window is closed
   std::string screenshotPath;  ///< a PNG of the window written after the last frame (empty: none)
   std::string scriptPath;      ///< input script (the headless command table), frames stepped in real time

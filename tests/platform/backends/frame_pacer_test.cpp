@@ -145,6 +145,14 @@ TEST(FramePacingTest, TheCapFollowsTheWindowsState) {
       {"in the background, no cap asked for", {false, false, false, 0}, kBackgroundFps},
       {"hidden with sync", {true, true, true, 60}, kHiddenFps},
       {"hidden without a cap", {false, true, false, 0}, kHiddenFps},
+      {"no cap asked for, with working sync", {true, false, true, -1}, 0},
+      {"no cap asked for, without sync", {false, false, true, -1}, kDefaultFps},
+      {"no cap asked for, a software renderer", {false, false, true, -1, true}, kSoftwareFps},
+      {"no cap asked for, a software renderer with working sync", {true, false, true, -1, true}, kSoftwareFps},
+      {"a software renderer asked for 60", {false, false, true, 60, true}, 60},
+      {"a software renderer asked for no cap", {false, false, true, 0, true}, 0},
+      {"a software renderer in the background", {false, false, false, -1, true}, kBackgroundFps},
+      {"a software renderer hidden", {false, true, true, -1, true}, kHiddenFps},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseFrameCap(c.state), c.cap) << c.name;
 }

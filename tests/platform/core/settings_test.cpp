@@ -181,7 +181,8 @@ TEST(SettingsTest, EverySourceIsCheckedAndEveryDefaultIsValid) {
       {"max-fps", "0", true},         {"max-fps", "1001", false},    {"vsync", "off", true},
       {"vsync", "2", false},          {"fall-limit", "-250.5", true}, {"fall-limit", "nan", false},
       {"mouse-sensitivity", "-0.1", false}, {"chat-base-url", "http://h:1\r", false},
-      {"chat-base-url", "http://h:1", true},
+      {"chat-base-url", "http://h:1", true}, {"render-scale", "0.5", true}, {"render-scale", "0", true},
+      {"render-scale", "1.5", false}, {"render-scale", "-0.25", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.flag) + " " + row.value);
