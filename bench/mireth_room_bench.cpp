@@ -66,6 +66,7 @@ void BM_RoomWindowFrame(benchmark::State& state) {
     WindowOptions options;
     options.vsync = false;
     options.maxFps = 0;  // frame time as drawn, not as paced
+    options.renderScale = float(state.range(1)) / 100;  // 0: as the window chooses for its renderer
     options.frames = FrameTimer::kWarmUp + FrameTimer::kFrames + 1;
     std::ostringstream out;
     if (RunWindow(*run.world, options, out) != 0) {
@@ -74,9 +75,20 @@ void BM_RoomWindowFrame(benchmark::State& state) {
     }
     state.SetIterationTime(timer.seconds / FrameTimer::kFrames);
     state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
+    // Milliseconds of CPU a frame, a software renderer's threads included; at 30 frames a second, 33 is a core.
+    state.counters["cpuMs"] = timer.cpuSeconds * 1000 / FrameTimer::kFrames;
   }
 }
-BENCHMARK(BM_RoomWindowFrame)->ArgName("view")->Arg(3)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The 3D room at full size and at the size chosen for the renderer (half on a software one), then the painted
+// figure at full size.
+BENCHMARK(BM_RoomWindowFrame)
+    ->ArgNames({"view", "scale%"})
+    ->Args({3, 100})
+    ->Args({3, 0})
+    ->Args({2, 100})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
