@@ -72,6 +72,7 @@ void IslandWindowFrame(benchmark::State& state, const char* scene) {
     WindowOptions options;
     options.vsync = false;
     options.maxFps = 0;
+    options.renderScale = float(state.range(0)) / 100;  // 0: as the window chooses for its renderer
     options.frames = FrameTimer::kWarmUp + FrameTimer::kFrames + 1;
     std::ostringstream out;
     if (RunWindow(world, options, out) != 0) {
@@ -81,12 +82,14 @@ void IslandWindowFrame(benchmark::State& state, const char* scene) {
     state.SetIterationTime(timer.seconds / FrameTimer::kFrames);
     state.counters["drawCalls"] = run.rendering->Packet().stats.drawCalls;
     state.counters["triangles"] = double(run.rendering->Packet().stats.triangles);
+    state.counters["cpuMs"] = timer.cpuSeconds * 1000 / FrameTimer::kFrames;
   }
 }
 void BM_IslandWindowFrame_IslandDemo(benchmark::State& state) { IslandWindowFrame(state, "IslandDemo"); }
 void BM_IslandWindowFrame_Brakmoor(benchmark::State& state) { IslandWindowFrame(state, "Brakmoor"); }
-BENCHMARK(BM_IslandWindowFrame_IslandDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IslandWindowFrame_Brakmoor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At full size and at the size chosen for the renderer (half on a software one).
+BENCHMARK(BM_IslandWindowFrame_IslandDemo)->ArgName("scale%")->Arg(100)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IslandWindowFrame_Brakmoor)->ArgName("scale%")->Arg(100)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

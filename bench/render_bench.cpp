@@ -175,6 +175,7 @@ void BM_WindowFrame(benchmark::State& state) {
     WindowOptions options;
     options.vsync = false;
     options.maxFps = 0;  // frame time as drawn, not as paced
+    options.renderScale = 1;
     options.frames = FrameTimer::kWarmUp + FrameTimer::kFrames + 1;
     std::ostringstream out;
     if (RunWindow(world, options, out) != 0) {
