@@ -54,8 +54,8 @@ const std::vector<SettingInfo>& Settings::Known() {
        false,
        SettingKind::WholeNumber, 0, 1000},
       {"render_scale", "VELORIA_RENDER_SCALE", "render-scale", "0",
-       "the 3D scene's size as a share of the window's, from 0.25 to 1 (0: full size with a graphics card, half "
-       "on a software renderer)",
+       "the 3D scene's size as a share of the window's, drawn at 0.25 at least (0: full size with a graphics card, "
+       "half on a software renderer)",
        false, SettingKind::Number, 0, 1},
       {"mouse_sensitivity", "VELORIA_MOUSE_SENSITIVITY", "mouse-sensitivity", "0.1",
        "look-axis units per pixel of mouse motion", false, SettingKind::Number, 0, 100},
