@@ -92,7 +92,6 @@ class WindowRun {
       Log::Warning(std::string("vertical sync is not available: ") + SDL_GetError(), "window");
     SDL_DisplayMode mode{};
     m_swapWatch = SwapWatch(SDL_GetWindowDisplayMode(m_window, &mode) == 0 ? mode.refresh_rate : 0);
-    UpdatePacing();
     const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!rendererName) rendererName = "an unnamed renderer";
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " + rendererName,
@@ -105,6 +104,7 @@ class WindowRun {
       if (m_options.renderScale <= 0) line += " on a software renderer (render_scale = 1 draws it at full size)";
       Log::Info(line, "window");
     }
+    UpdatePacing();  // once the renderer is known: a software one has a cap of its own
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -217,7 +217,8 @@ class WindowRun {
     m_pacer.SetMaxFps(cap);
     const char* why = state.hidden    ? " while the window is hidden"
                       : !state.focused ? " while the window is in the background"
-                                       : "";
+                      : state.softwareRenderer && state.maxFps < 0 ? " on a software renderer (max_fps sets another cap)"
+                                                                    : "";
     const std::string line = cap > 0 ? "frame rate capped at " + std::to_string(int(cap)) + " per second" + why
                                      : std::string("frame rate paced by vertical sync");
     // Each state is told once: switching windows back and forth does not fill the log.
