@@ -439,16 +439,17 @@ struct GlRenderer::State {
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
   }
 
-  // What this frame's lights ask of every lit and water program.
-  gl::ShaderFeatures FrameFeatures(const FramePacket& f) const {
+  // What this frame's lights ask of every lit and water program; worked out once a frame, after the shadow map.
+  gl::ShaderFeatures frameFeatures;
+  void SetFrameFeatures(const FramePacket& f) {
     const RenderSettings& s = f.settings;
-    gl::ShaderFeatures features;
-    features.shadows = f.shadowsOn && shadowFramebuffer && shadowDrawn;
-    features.sun = f.sun.present && f.sun.intensity > 0 && Linear(f.sun.color) != glm::vec3(0);
-    features.moon = f.moon.present && f.moon.intensity > 0 && Linear(f.moon.color) != glm::vec3(0);
-    features.fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
-    return features;
+    frameFeatures.shadows = f.shadowsOn && shadowFramebuffer && shadowDrawn;
+    frameFeatures.sun = f.sun.present && f.sun.intensity > 0 && Linear(f.sun.color) != glm::vec3(0);
+    frameFeatures.moon = f.moon.present && f.moon.intensity > 0 && Linear(f.moon.color) != glm::vec3(0);
+    frameFeatures.fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
   }
+
+  static void ApplyCulling(const Material& m) { m.doubleSided ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE); }
 
   // The lit program for a material (nullptr when it failed), in use and given the frame's camera and lights.
   Program* UseLit(const FramePacket& f, const RenderSystem* system, const Material& m, bool receiveShadows) {
@@ -456,7 +457,6 @@ struct GlRenderer::State {
     features.unlit = m.unlit;
     features.textured = TextureId(m.texture) != 0;
     if (!m.unlit) {
-      const gl::ShaderFeatures frameFeatures = FrameFeatures(f);
       features.shadows = frameFeatures.shadows && receiveShadows;
       features.sun = frameFeatures.sun;
       features.moon = frameFeatures.moon;
@@ -501,9 +501,8 @@ struct GlRenderer::State {
       glUniform3fv(p.Loc("uPointRadiance"), count, glm::value_ptr(radiance[0]));
     }
     // The switches the built-in programs have compiled in, for overriding sources that test them.
-    const gl::ShaderFeatures features = FrameFeatures(f);
-    p.Set("uShadowsOn", int(features.shadows));
-    p.Set("uFogMode", features.fogMode);
+    p.Set("uShadowsOn", int(frameFeatures.shadows));
+    p.Set("uFogMode", frameFeatures.fogMode);
     p.Set("uShadowMatrix", f.shadowViewProjection);
     p.Set("uShadowStrength", s.shadowStrength);
     p.Set("uShadowDistance", s.shadowDistance);
@@ -524,10 +523,7 @@ struct GlRenderer::State {
       glActiveTexture(GL_TEXTURE0 + kTextureUnit);
       glBindTexture(GL_TEXTURE_2D, texture);
     }
-    if (m.doubleSided)
-      glDisable(GL_CULL_FACE);
-    else
-      glEnable(GL_CULL_FACE);
+    ApplyCulling(m);
   }
 
   void DrawBatch(const MeshBatch& b) {
@@ -674,6 +670,8 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
     }
   }
 
+  s.SetFrameFeatures(f);
+
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, drawWidth, drawHeight);
   glDepthMask(GL_TRUE);
@@ -690,7 +688,7 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
     plain->Set("uViewProjection", f.camera.viewProjection);
     plain->Set("uInstanced", 1);
     plain->Set("uMaterialColor", m.color);
-    m.doubleSided ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
+    s.ApplyCulling(m);
     return plain;
   };
   auto drawMeshes = [&](const std::vector<MeshBatch>& batches, bool withSkinned) {
@@ -721,7 +719,7 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
     p->Set("uViewProjection", f.camera.viewProjection);
     p->Set("uSkinned", 0);
     for (const MeshBatch& b : f.opaque) {
-      b.material->doubleSided ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
+      s.ApplyCulling(*b.material);
       s.DrawBatch(b);
     }
     for (size_t i = 0; i < f.skinned.size(); ++i)
@@ -770,7 +768,7 @@ void GlRenderer::Draw(const FramePacket& f, const RenderSystem* system, int widt
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   if (!f.water.empty()) {
-    Program* water = s.Get("water", system, s.FrameFeatures(f));
+    Program* water = s.Get("water", system, s.frameFeatures);
     Program* fallback = water ? nullptr : s.Get("plain", system);
     glDisable(GL_CULL_FACE);
     for (const WaterDraw& w : f.water) {

@@ -31,7 +31,6 @@ struct ShaderFeatures {
   std::string Defines() const;
   /// A short text naming this combination, part of the program cache's key.
   std::string Key() const;
-  bool operator==(const ShaderFeatures&) const = default;
 };
 
 /// The sources of a built-in program; empty sources for an unknown name. Only "lit" and "water" read `features`.
